@@ -23,6 +23,7 @@ struct FileRow {
     // Exact bytes of the full path when they differ from the UTF-8 of
     // folder + name (a name that is not valid UTF-8); empty otherwise.
     QByteArray RawPath;
+    int SortSlot = 0;                // scratch: position before a sort, so views can follow rows
 
     QString fullPath() const { return SubItems[siFolder] + Caption; }
     // The path to hand to the file system, byte for byte as it was chosen.
