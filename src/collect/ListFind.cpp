@@ -1,0 +1,198 @@
+#include "collect/ListFind.h"
+
+#include "texts/LangTexts.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+inline char16_t FoldLatin(char16_t c)
+{
+    return char16_t(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+inline bool IsLatinLetter(char16_t c)
+{
+    return char16_t((c | 0x20) - u'a') < 26u;
+}
+
+// The find text prepared once per search, so that the walk over the rows
+// allocates nothing and looks at every code unit of a row at most a few times.
+struct tNeedle {
+    QStringView text;
+    bool fold = false;    // match case off: a-z and A-Z are equal
+    bool hasTab = false;  // may match across the TAB between name and folder
+    bool letterStart = false;
+    char16_t first = 0;   // first code unit; lower-case form when letterStart
+
+    tNeedle(QStringView t, bool matchCase) : text(t), fold(!matchCase)
+    {
+        hasTab = t.contains(QChar(u'\t'));
+        if (!t.isEmpty()) {
+            first = t[0].unicode();
+            letterStart = fold && IsLatinLetter(first);
+            if (letterStart)
+                first |= 0x20;
+        }
+    }
+};
+
+inline bool EqualUnits(const char16_t *a, const char16_t *b, qsizetype n, bool fold)
+{
+    if (!fold)
+        return std::equal(a, a + n, b);
+    for (qsizetype i = 0; i < n; ++i)
+        if (FoldLatin(a[i]) != FoldLatin(b[i]))
+            return false;
+    return true;
+}
+
+// Next position at or after p where the code unit is c or, when it is a
+// lower-case Latin letter, its capital; -1 when there is none before end.
+qsizetype ScanLetter(const char16_t *h, qsizetype p, qsizetype end, char16_t lower)
+{
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    const __m128i want = _mm_set1_epi16(short(lower));
+    for (; p + 8 <= end; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, caseBit), want));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; p < end; ++p)
+        if ((h[p] | 0x20) == lower)
+            return p;
+    return -1;
+}
+
+// Whether the needle occurs in the haystack as a contiguous substring.
+bool Contains(QStringView hay, const tNeedle &needle)
+{
+    const qsizetype n = needle.text.size();
+    if (n == 0)
+        return true;
+    if (n > hay.size())
+        return false;
+    if (!needle.fold)
+        return hay.indexOf(needle.text, 0, Qt::CaseSensitive) >= 0;
+
+    const char16_t *h = hay.utf16();
+    const char16_t *nd = needle.text.utf16();
+    const qsizetype end = hay.size() - n + 1; // candidate starts are below end
+    if (!needle.letterStart) {
+        // Folding maps only a-z, so a first unit that is no Latin letter
+        // matches only itself: Qt's plain character scan finds candidates.
+        const QChar first(needle.first);
+        for (qsizetype p = hay.indexOf(first); p >= 0 && p < end; p = hay.indexOf(first, p + 1))
+            if (EqualUnits(h + p + 1, nd + 1, n - 1, true))
+                return true;
+        return false;
+    }
+    for (qsizetype p = ScanLetter(h, 0, end, needle.first); p >= 0;
+         p = ScanLetter(h, p + 1, end, needle.first))
+        if (EqualUnits(h + p + 1, nd + 1, n - 1, true))
+            return true;
+    return false;
+}
+
+// Matches of a needle holding a TAB that run from the name across the TAB
+// into the folder.
+bool SpansJoint(QStringView name, QStringView folder, const tNeedle &needle)
+{
+    const QStringView t = needle.text;
+    const qsizetype n = t.size();
+    for (qsizetype j = 0; j < n; ++j) {
+        if (t[j] != u'\t' || j > name.size() || n - j - 1 > folder.size())
+            continue;
+        if (EqualUnits(name.utf16() + name.size() - j, t.utf16(), j, needle.fold)
+            && EqualUnits(folder.utf16(), t.utf16() + j + 1, n - j - 1, needle.fold))
+            return true;
+    }
+    return false;
+}
+
+bool Matches(const FileRow &row, int findMode, const tNeedle &needle)
+{
+    if (Contains(row.Caption, needle))
+        return true;
+    if (findMode != 1)
+        return false;
+    const QString &folder = row.SubItems[siFolder];
+    return Contains(folder, needle) || (needle.hasTab && SpansJoint(row.Caption, folder, needle));
+}
+
+} // namespace
+
+bool IsBlankFindText(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u <= 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+}
+
+void tListFinder::StartFind(int tag)
+{
+    FindMode = tag & 0xFF;
+    FindContinue = false;
+    FindNextIndex = 0;
+}
+
+void tListFinder::SetFindRange(int rowCount, bool down)
+{
+    FindUpward = !down;
+    if (down) {
+        FindFrom = 0;
+        FindTo = rowCount - 1;
+    } else {
+        FindFrom = rowCount - 1;
+        FindTo = 0;
+    }
+}
+
+bool tListFinder::RowMatches(const FileRow &row, const QString &text, bool matchCase) const
+{
+    return Matches(row, FindMode, tNeedle(text, matchCase));
+}
+
+int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase)
+{
+    const int count = int(std::min<std::size_t>(rows.size(), std::size_t(INT_MAX)));
+    SetFindRange(count, down);
+    if (FindContinue)
+        FindFrom = FindNextIndex;
+
+    // FindNextIndex is not adjusted when rows are removed or the direction
+    // changes, so the start may lie outside the list: only existing rows are
+    // examined, from the nearest one on.
+    const tNeedle needle(text, matchCase);
+    if (down) {
+        FindFrom = std::max(FindFrom, 0);
+        for (int i = FindFrom; i <= FindTo; ++i)
+            if (Matches(rows[std::size_t(i)], FindMode, needle)) {
+                FindNextIndex = i + 1;
+                return i;
+            }
+    } else {
+        FindFrom = std::min(FindFrom, count - 1);
+        for (int i = FindFrom; i >= FindTo && i >= 0; --i)
+            if (Matches(rows[std::size_t(i)], FindMode, needle)) {
+                FindNextIndex = i - 1;
+                return i;
+            }
+    }
+    return -1;
+}
+
+QString tListFinder::FindRestartWord() const
+{
+    return Tr(txtTopBottom[FindUpward ? 1 : 0]);
+}
