@@ -1,4 +1,10 @@
 target_sources(kovrin_core PRIVATE
 )
 target_sources(kovrin_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MenuImages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/About.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuorBitBtn.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaptionBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KovrinWindow.cpp
 )
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/About.cpp APPEND PROPERTY COMPILE_DEFINITIONS KOVRIN_VERSION="${PROJECT_VERSION}")
