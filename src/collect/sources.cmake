@@ -7,6 +7,7 @@ target_sources(kovrin_core PRIVATE
 )
 # The copy/move engine (no widgets).
 target_sources(kovrin_fileops PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/FileOperation.cpp
 )
 target_sources(kovrin_gui PRIVATE
 )

@@ -1,0 +1,171 @@
+#pragma once
+// The program's own copy/move engine: every listed file is copied or moved
+// into one target folder. No widgets: the progress window only watches a job.
+//
+// What the engine promises:
+// - nothing is ever overwritten: a name that is taken gets the next free
+//   "name (2).ext", "name (3).ext", ... (the create or publish itself is the
+//   check, so two writers can never pick the same name);
+// - no partial file ever stands under a final name: data is written to an
+//   unnamed (O_TMPFILE) or hidden temporary file and published only when whole;
+// - a moved source is removed only after its copy is complete and on the disk,
+//   and only while the source is still the file that was copied;
+// - "finished" means the target's data has been synced to the disk.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+enum class tFileOpKind { Copy, Move };
+
+// The narrow seam through which the engine writes and syncs. Every call
+// behaves as the system call of the same name: -1 with errno on failure.
+// Tests derive from it to make a write fail with "no space" where a small
+// file system cannot be mounted; the engine uses the real calls otherwise.
+class tFileOpSystem {
+public:
+    virtual ~tFileOpSystem() = default;
+    virtual int clone(int inFd, int outFd);                              // ioctl FICLONE
+    virtual ssize_t copyRange(int inFd, int outFd, size_t len);          // copy_file_range, file positions
+    virtual ssize_t write(int fd, const void *buf, size_t len);          // write
+    virtual int syncfs(int fd);                                          // syncfs
+};
+
+struct tFileOpRequest {
+    tFileOpKind Operation = tFileOpKind::Copy;
+    std::vector<QByteArray> Sources; // native byte paths in list order
+    QByteArray Target;               // the target folder (a trailing '/' is optional)
+    bool AllowUndo = true;           // kept with the request; the per-file results are what an undo needs
+    bool RenameOnCollision = true;   // false: a taken name fails that file (EEXIST), still nothing overwritten
+    quintptr Owner = 0;              // opaque id of the window that asked
+    std::shared_ptr<tFileOpSystem> System; // null: the real system calls
+};
+
+enum class tFileOpStatus {
+    NotDone, // not reached, or left when the job was cancelled
+    Done,    // FinalPath holds the file now
+    Failed,  // Error/Reason say why; the source is untouched and nothing of it is left in the target
+};
+
+// Where a file failed, so that the window can word the message.
+enum class tFileOpStep {
+    None,
+    OpenTarget,    // the target folder cannot be opened
+    OpenSource,    // the source is missing or unreadable
+    NotAFile,      // the source is a folder or a special file
+    CreateTarget,  // the temporary file in the target cannot be made
+    CopyData,      // reading or writing the data (ENOSPC, EDQUOT, EIO, ...)
+    Publish,       // giving the copy its final name
+    Sync,          // making the copies durable (syncfs of the target)
+    SourceChanged, // a moved source changed while it was copied: it is kept, the copy dropped
+    RemoveSource,  // a moved source cannot be removed: it is kept, the copy dropped
+    Rename,        // moving within one file system
+};
+
+struct tFileOpOutcome {
+    QByteArray Source;                       // as requested
+    tFileOpStatus Status = tFileOpStatus::NotDone;
+    QByteArray FinalPath;                    // Done: full path of the file in the target
+    int Error = 0;                           // Failed: errno
+    tFileOpStep Step = tFileOpStep::None;    // Failed: where
+    QString Reason;                          // Failed: the system's text for Error
+};
+
+struct tFileOpResult {
+    tFileOpKind Operation = tFileOpKind::Copy;
+    std::vector<tFileOpOutcome> Files; // one per source, in list order
+    bool Aborted = false;              // the user cancelled (cancel() or a Cancel answer)
+    int count(tFileOpStatus s) const;
+};
+
+// A per-file error handed to the decision handler.
+struct tFileOpError {
+    int Index = -1;       // into the request's Sources
+    QByteArray Source;
+    int Error = 0;        // errno
+    tFileOpStep Step = tFileOpStep::None;
+    QString Reason;       // the system's text for Error
+    int BatchFiles = 1;   // > 1: a failed sync of a batch; the answer applies to all its files
+};
+
+enum class tFileOpDecision { Retry, Skip, SkipAll, Cancel };
+
+enum class tFileOpPhase { Scanning, Working, Syncing, Finished };
+
+struct tFileOpProgress {
+    tFileOpPhase Phase = tFileOpPhase::Scanning;
+    int CurrentIndex = -1;       // the file being worked on
+    QByteArray CurrentFile;      // its source path
+    int FilesDone = 0;           // files finished (done or failed)
+    int FilesTotal = 0;
+    qint64 BytesDone = 0;
+    qint64 BytesTotal = 0;
+};
+Q_DECLARE_METATYPE(tFileOpProgress)
+
+// One copy or move job. Create it with the request, set the handlers, then
+// start() it on its own worker thread (the window) or run() it on the calling
+// thread (tests, command-line drivers).
+class FileOperationJob : public QObject {
+    Q_OBJECT
+public:
+    using DecisionHandler = std::function<tFileOpDecision(const tFileOpError &)>;
+    using ProgressHandler = std::function<void(const tFileOpProgress &)>;
+
+    explicit FileOperationJob(tFileOpRequest request, QObject *parent = nullptr);
+    ~FileOperationJob() override; // cancels a running job and waits for it
+
+    // Asked on the worker thread for each failed file; its answer is awaited.
+    // A window answers through a blocking queued call into its own thread.
+    // Without a handler every failed file is skipped.
+    void setDecisionHandler(DecisionHandler handler);
+    // Called on the worker thread at most every ~150 ms and once at the end,
+    // beside the progressChanged signal.
+    void setProgressHandler(ProgressHandler handler);
+
+    void start();            // runs the job on a worker thread; finished() follows
+    tFileOpResult run();     // runs the job on this thread and returns its result
+    void cancel();           // any thread; the job stops at the next block of data
+    bool isCancelled() const { return Cancelled.load(std::memory_order_relaxed); }
+    bool isRunning() const { return Running.load(); }
+    void wait();             // until a started job has ended
+    tFileOpResult result() const; // complete once finished() was emitted
+
+    const tFileOpRequest &request() const { return Request; }
+
+signals:
+    void progressChanged(const tFileOpProgress &progress); // from the worker thread
+    void finished();                                        // from the worker thread
+
+private:
+    tFileOpResult execute();
+
+    tFileOpRequest Request;
+    DecisionHandler Decide;
+    ProgressHandler Progress;
+    std::atomic<bool> Cancelled{false};
+    std::atomic<bool> Running{false};
+    std::thread Worker;
+    mutable std::mutex ResultLock;
+    tFileOpResult Result;
+};
+
+// True when a and b name the same folder: the same device and inode of the
+// real folders (so a symbolic-link alias is caught), or the same text apart
+// from trailing slashes. Names are compared byte for byte: on this file
+// system /x/A/ and /x/a/ are different folders.
+bool SameDirectory(const QByteArray &a, const QByteArray &b);
+
+// The name taken on the n-th collision (n >= 2): "stem (n).ext", the
+// extension kept whole ("a.tar.gz" -> "a (2).tar.gz"), the stem shortened so
+// that the result fits in 255 bytes. n == 1 gives the name itself.
+QByteArray CollisionName(const QByteArray &name, int n);
+// The extension CollisionName keeps, with its dot(s); empty when none.
+QByteArray NameExtension(const QByteArray &name);
