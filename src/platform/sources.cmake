@@ -1,4 +1,5 @@
 target_sources(kovrin_core PRIVATE
 )
 target_sources(kovrin_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Sound.cpp
 )

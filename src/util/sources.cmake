@@ -5,5 +5,6 @@ target_sources(kovrin_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WorkArea.cpp
 )
 target_sources(kovrin_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MeasureCanvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowHelpers.cpp
 )
