@@ -1,4 +1,5 @@
 target_sources(kovrin_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TextMeasure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DosTime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeFormat.cpp
