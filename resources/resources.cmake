@@ -23,7 +23,8 @@ add_custom_command(
           "-DFILES=${KOVRIN_RESOURCE_FILES}" -DOUT=${KOVRIN_DIGEST_HEADER}
           -P ${CMAKE_SOURCE_DIR}/tools/resource_digest.cmake
   DEPENDS ${_abs} ${CMAKE_SOURCE_DIR}/tools/resource_digest.cmake
-  COMMENT "Digest of the embedded resources")
+  COMMENT "Digest of the embedded resources"
+  VERBATIM)
 add_custom_target(kovrin_resource_digest DEPENDS ${KOVRIN_DIGEST_HEADER})
 add_dependencies(kovrin_gui kovrin_resource_digest)
 target_include_directories(kovrin_gui PUBLIC ${CMAKE_BINARY_DIR}/generated)
