@@ -68,6 +68,8 @@ QByteArray FormatLogRecord(const QString &programName, const QDateTime &now, con
 
 bool AppendLogRecord(const QString &path, const QByteArray &record)
 {
+    if (path.isEmpty())
+        return false;
     try {
         const QFileInfo info(path);
         if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
