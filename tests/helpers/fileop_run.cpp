@@ -1,0 +1,48 @@
+// Runs one copy/move job without a window, for tests that kill it midway.
+//   fileop_run copy|move <target> [--slow] <source>...
+// Prints "P <bytes done>" at every progress report and "END <files done>" at the end.
+#include "collect/FileOperation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+// Small steps with a pause: the job stays in the middle long enough to be killed there.
+struct SlowSystem : tFileOpSystem {
+    ssize_t copyRange(int in, int out, size_t len) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return tFileOpSystem::copyRange(in, out, std::min<size_t>(len, 1 << 20));
+    }
+    ssize_t write(int fd, const void *b, size_t n) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return tFileOpSystem::write(fd, b, n);
+    }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    tFileOpRequest req;
+    req.Operation = std::strcmp(argv[1], "move") == 0 ? tFileOpKind::Move : tFileOpKind::Copy;
+    req.Target = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--slow") == 0)
+            req.System = std::make_shared<SlowSystem>();
+        else
+            req.Sources.push_back(argv[i]);
+    }
+    FileOperationJob job(req);
+    job.setProgressHandler([](const tFileOpProgress &p) {
+        std::printf("P %lld\n", static_cast<long long>(p.BytesDone));
+        std::fflush(stdout);
+    });
+    const tFileOpResult r = job.run();
+    std::printf("END %d\n", r.count(tFileOpStatus::Done));
+    return r.count(tFileOpStatus::Done) == int(req.Sources.size()) ? 0 : 1;
+}
