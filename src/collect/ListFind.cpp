@@ -53,22 +53,23 @@ inline bool EqualUnits(const char16_t *a, const char16_t *b, qsizetype n, bool f
     return true;
 }
 
-// Next position at or after p where the code unit is c or, when it is a
-// lower-case Latin letter, its capital; -1 when there is none before end.
-qsizetype ScanLetter(const char16_t *h, qsizetype p, qsizetype end, char16_t lower)
+// Next position at or after p, below end, whose code unit ORed with caseBit
+// equals want; -1 when there is none. With caseBit 0x20 and a lower-case Latin
+// letter this finds the letter in either case; with 0 the exact code unit.
+qsizetype ScanUnit(const char16_t *h, qsizetype p, qsizetype end, char16_t want, char16_t caseBit)
 {
 #if defined(__SSE2__)
-    const __m128i caseBit = _mm_set1_epi16(0x20);
-    const __m128i want = _mm_set1_epi16(short(lower));
+    const __m128i orBits = _mm_set1_epi16(short(caseBit));
+    const __m128i wanted = _mm_set1_epi16(short(want));
     for (; p + 8 <= end; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, caseBit), want));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, orBits), wanted));
         if (mask)
             return p + __builtin_ctz(unsigned(mask)) / 2;
     }
 #endif
     for (; p < end; ++p)
-        if ((h[p] | 0x20) == lower)
+        if ((h[p] | caseBit) == want)
             return p;
     return -1;
 }
@@ -81,24 +82,15 @@ bool Contains(QStringView hay, const tNeedle &needle)
         return true;
     if (n > hay.size())
         return false;
-    if (!needle.fold)
-        return hay.indexOf(needle.text, 0, Qt::CaseSensitive) >= 0;
-
     const char16_t *h = hay.utf16();
     const char16_t *nd = needle.text.utf16();
     const qsizetype end = hay.size() - n + 1; // candidate starts are below end
-    if (!needle.letterStart) {
-        // Folding maps only a-z, so a first unit that is no Latin letter
-        // matches only itself: Qt's plain character scan finds candidates.
-        const QChar first(needle.first);
-        for (qsizetype p = hay.indexOf(first); p >= 0 && p < end; p = hay.indexOf(first, p + 1))
-            if (EqualUnits(h + p + 1, nd + 1, n - 1, true))
-                return true;
-        return false;
-    }
-    for (qsizetype p = ScanLetter(h, 0, end, needle.first); p >= 0;
-         p = ScanLetter(h, p + 1, end, needle.first))
-        if (EqualUnits(h + p + 1, nd + 1, n - 1, true))
+    // Folding maps only a-z, so a first unit that is no Latin letter matches
+    // only itself; a letter matches itself and its other case.
+    const char16_t caseBit = needle.letterStart ? 0x20 : 0;
+    for (qsizetype p = ScanUnit(h, 0, end, needle.first, caseBit); p >= 0;
+         p = ScanUnit(h, p + 1, end, needle.first, caseBit))
+        if (EqualUnits(h + p + 1, nd + 1, n - 1, needle.fold))
             return true;
     return false;
 }
@@ -118,6 +110,24 @@ bool SpansJoint(QStringView name, QStringView folder, const tNeedle &needle)
     }
     return false;
 }
+
+// Asks for the texts of a row a few steps ahead of the walk. The rows' texts
+// live in separate blocks of memory; without this the walk waits for memory
+// at every row instead of comparing.
+inline void PrefetchRow(const FileRow &row, int findMode)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(row.Caption.constData());
+    if (findMode == 1) {
+        const QString &folder = row.SubItems[siFolder];
+        __builtin_prefetch(folder.constData());
+        if (folder.size() > 32)
+            __builtin_prefetch(folder.constData() + 32);
+    }
+#endif
+}
+
+constexpr int PrefetchAhead = 4;
 
 bool Matches(const FileRow &row, int findMode, const tNeedle &needle)
 {
@@ -176,18 +186,24 @@ int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text,
     const tNeedle needle(text, matchCase);
     if (down) {
         FindFrom = std::max(FindFrom, 0);
-        for (int i = FindFrom; i <= FindTo; ++i)
+        for (int i = FindFrom; i <= FindTo; ++i) {
+            if (i + PrefetchAhead <= FindTo)
+                PrefetchRow(rows[std::size_t(i + PrefetchAhead)], FindMode);
             if (Matches(rows[std::size_t(i)], FindMode, needle)) {
                 FindNextIndex = i + 1;
                 return i;
             }
+        }
     } else {
         FindFrom = std::min(FindFrom, count - 1);
-        for (int i = FindFrom; i >= FindTo && i >= 0; --i)
+        for (int i = FindFrom; i >= FindTo && i >= 0; --i) {
+            if (i - PrefetchAhead >= std::max(FindTo, 0))
+                PrefetchRow(rows[std::size_t(i - PrefetchAhead)], FindMode);
             if (Matches(rows[std::size_t(i)], FindMode, needle)) {
                 FindNextIndex = i - 1;
                 return i;
             }
+        }
     }
     return -1;
 }
