@@ -1,1 +1,44 @@
-int main() { return 0; }
+// Kovrin files: gathers files from many folders into one target folder.
+#include "app/Application.h"
+#include "app/InstanceGuard.h"
+#include "app/Integrity.h"
+#include "app/RunningWindow.h"
+#include "app/Settings.h"
+#include "app/SplashWindow.h"
+#include "collect/MainWindow.h"
+
+int main(int argc, char **argv)
+{
+    KovrinApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    LoadSettings();
+    ShowSplashWindow();
+
+    QString problem;
+    if (!CheckResourceIntegrity(&problem)) {
+        ShowErrorBox(QStringLiteral("The program is damaged (%1). Please install it again.").arg(problem),
+                     QString::fromLatin1(AppName));
+        return 1;
+    }
+
+    switch (TakeInstanceGuard(QString::fromLatin1(InstanceGuardName), 32)) {
+    case tGuardResult::First:
+        break;
+    case tGuardResult::Running:
+        ShowAlreadyRunning();
+        return 0;
+    case tGuardResult::BadParameter:
+        ShowErrorBox(QStringLiteral("Incorrect parameter"), QString::fromLatin1(AppName));
+        return 1;
+    case tGuardResult::CannotCreate:
+        ShowErrorBox(QStringLiteral("Invalid memory allocate."), QString::fromLatin1(AppName));
+        return 1;
+    }
+
+    InstallExceptionHandler();
+
+    TfrmKovrin window;
+    window.show();
+    return app.exec();
+}

@@ -97,7 +97,7 @@ FileRow tRowBuilder::make(const QByteArray &nativePath, qsizetype rowsBefore)
     quint32 dos = 0xFFFFFFFFu;
     struct stat st;
     if (::stat(nativePath.constData(), &st) == 0) {
-        dos = PackDosDateTime(st.st_mtim.tv_sec);
+        dos = PackDosFileTime(st.st_mtim.tv_sec);
         if (!S_ISDIR(st.st_mode)) {
             const qint64 cluster = clusterFor(st.st_dev, nativePath);
             if (cluster > 0)

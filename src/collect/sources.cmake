@@ -10,4 +10,9 @@ target_sources(kovrin_fileops PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FileOperation.cpp
 )
 target_sources(kovrin_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileListDelegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CopyMoveJob.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JobRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CountWindow.cpp
 )

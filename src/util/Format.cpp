@@ -1,0 +1,21 @@
+#include "util/Format.h"
+
+QString FormatMsg(const QString &pattern, const QStringList &values)
+{
+    QString out;
+    out.reserve(pattern.size() + 32);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('%') && i + 1 < pattern.size()
+            && (pattern[i + 1] == QLatin1Char('s') || pattern[i + 1] == QLatin1Char('d'))) {
+            if (next < values.size())
+                out += values[next];
+            ++next;
+            ++i;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}

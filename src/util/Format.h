@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Fills the "%s" and "%d" placeholders of a text in order with the given
+// values, in one pass: a value that itself holds "%" or "%1" stays as it is.
+QString FormatMsg(const QString &pattern, const QStringList &values);
