@@ -6,7 +6,8 @@
 //     do: no key building, no moving of rows);
 //   - a find of a text that is in no row (names and folders) takes under a
 //     tenth of one sort by name.
-// Each figure is the best of several runs, since the machine is shared.
+// Each figure is the best of several runs (argument 1, default 9), since the
+// machine is shared.
 #include "BenchRows.h"
 #include "collect/ListFind.h"
 #include "collect/Sorting.h"
@@ -14,29 +15,28 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
 
 constexpr int RowCount = 100000;
 
-double BestMs(int runs, const std::function<void()> &prepare, const std::function<void()> &work)
+double Ms(const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // The two sides of each comparison are timed in alternation, so that
+    // load from other programs falls on both alike; the best run counts.
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const std::vector<FileRow> rows = MakeBenchRows(RowCount);
     bool allMet = true;
 
@@ -44,22 +44,35 @@ int main()
     const Order orders[] = {{skByName, "name"}, {skByPath, "folder"}, {skByTime, "time"},
                             {skUnsorted, "loading order"}, {skByExt, "extension"}, {skBySize, "size"}};
 
-    std::printf("%d rows\n", RowCount);
+    const QString absent = QStringLiteral("qzxw-not-here");
+    tListFinder finder;
+    finder.StartFind(1); // names and folders
+    int found = -1;
+    double findMs = 1e300, findCaseMs = 1e300;
+
+    std::printf("%d rows, best of %d runs\n", RowCount, runs);
     std::printf("%-14s %14s %20s %8s\n", "order", "SortFileRows", "std::sort of keys", "ratio");
     double nameSortMs = 0;
     for (const Order &o : orders) {
-        std::vector<FileRow> work;
-        const double sortMs = BestMs(5, [&] { work = rows; }, [&] { SortFileRows(work, o.kind); });
-
         std::vector<QString> baseKeys;
         baseKeys.reserve(rows.size());
         for (const FileRow &r : rows)
             baseKeys.push_back(SortKey(r, o.kind));
-        std::vector<QString> keys;
-        const double keysMs = BestMs(5, [&] { keys = baseKeys; }, [&] {
-            std::sort(keys.begin(), keys.end(),
-                      [](const QString &a, const QString &b) { return CompareSortKeys(a, b) < 0; });
-        });
+
+        double sortMs = 1e300, keysMs = 1e300;
+        for (int run = 0; run < runs; ++run) {
+            std::vector<FileRow> work = rows;
+            sortMs = std::min(sortMs, Ms([&] { SortFileRows(work, o.kind); }));
+            std::vector<QString> keys = baseKeys;
+            keysMs = std::min(keysMs, Ms([&] {
+                std::sort(keys.begin(), keys.end(),
+                          [](const QString &a, const QString &b) { return CompareSortKeys(a, b) < 0; });
+            }));
+            if (o.kind == skByName) {
+                findMs = std::min(findMs, Ms([&] { found = std::max(found, finder.FindNext(rows, absent, true, false)); }));
+                findCaseMs = std::min(findCaseMs, Ms([&] { found = std::max(found, finder.FindNext(rows, absent, true, true)); }));
+            }
+        }
 
         const double ratio = sortMs / keysMs;
         const bool met = ratio <= 3.0;
@@ -70,12 +83,6 @@ int main()
             nameSortMs = sortMs;
     }
 
-    const QString absent = QStringLiteral("qzxw-not-here");
-    tListFinder finder;
-    finder.StartFind(1); // names and folders
-    int found = 0;
-    const double findMs = BestMs(20, [] {}, [&] { found = finder.FindNext(rows, absent, true, false); });
-    const double findCaseMs = BestMs(20, [] {}, [&] { found = std::max(found, finder.FindNext(rows, absent, true, true)); });
     const double findRatio = findMs / nameSortMs;
     const bool findMet = found == -1 && findRatio < 0.1;
     allMet = allMet && findMet;
