@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <SDL.h>
 #include <canberra.h>
 
@@ -53,25 +55,21 @@ bool PlayBeep(quint8 Kind)
 // ---- embedded WAVE sounds through SDL ----------------------------------------
 
 namespace {
-struct tLoadedWave {
-    SDL_AudioSpec spec{};
-    Uint8 *data = nullptr;
-    Uint32 length = 0;
-};
-
 bool g_sdlTried = false;
 bool g_sdlReady = false;
+// One device, opened once in whatever format the system prefers and kept open
+// for the whole run: closing a device waits for its audio thread, which would
+// stall the user-interface thread, and some drivers allow only one device.
 SDL_AudioDeviceID g_device = 0;
-QHash<QString, tLoadedWave> g_waves; // kept for the whole run
+SDL_AudioSpec g_deviceSpec{};
+QHash<QString, QByteArray> g_sounds; // converted to the device's format, kept for the run
 
 void ShutdownSdlAudio()
 {
     if (g_device)
         SDL_CloseAudioDevice(g_device);
     g_device = 0;
-    for (auto &w : g_waves)
-        SDL_FreeWAV(w.data);
-    g_waves.clear();
+    g_sounds.clear();
     if (g_sdlReady)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_sdlReady = false;
@@ -84,16 +82,28 @@ bool SdlAudio()
     g_sdlTried = true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "Kovrin files");
-    g_sdlReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (g_sdlReady)
-        qAddPostRoutine(ShutdownSdlAudio);
-    return g_sdlReady;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512; // short buffers: a sound starts at once
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &g_deviceSpec, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (!g_device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    g_sdlReady = true;
+    qAddPostRoutine(ShutdownSdlAudio);
+    return true;
 }
 
-const tLoadedWave *LoadWave(const QString &key)
+// The embedded sound `key` in the device's format, or null.
+const QByteArray *LoadSound(const QString &key)
 {
-    auto it = g_waves.constFind(key);
-    if (it != g_waves.constEnd())
+    auto it = g_sounds.constFind(key);
+    if (it != g_sounds.constEnd())
         return &*it;
     QFile f(QStringLiteral(":/sounds/%1.wav").arg(key));
     if (!f.open(QIODevice::ReadOnly))
@@ -102,11 +112,30 @@ const tLoadedWave *LoadWave(const QString &key)
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
     if (!rw)
         return nullptr;
-    tLoadedWave w;
+    SDL_AudioSpec spec{};
+    Uint8 *data = nullptr;
+    Uint32 length = 0;
     // freesrc = 1: SDL closes the memory reader; the samples are copied out.
-    if (!SDL_LoadWAV_RW(rw, 1, &w.spec, &w.data, &w.length))
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length))
         return nullptr;
-    return &*g_waves.insert(key, w);
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, g_deviceSpec.format,
+                                        g_deviceSpec.channels, g_deviceSpec.freq);
+    QByteArray out;
+    if (built == 0) {
+        out = QByteArray(reinterpret_cast<const char *>(data), int(length));
+    } else if (built > 0) {
+        QByteArray buf(int(length) * cvt.len_mult, Qt::Uninitialized);
+        std::memcpy(buf.data(), data, length);
+        cvt.buf = reinterpret_cast<Uint8 *>(buf.data());
+        cvt.len = int(length);
+        if (SDL_ConvertAudio(&cvt) == 0)
+            out = buf.left(cvt.len_cvt);
+    }
+    SDL_FreeWAV(data);
+    if (out.isEmpty())
+        return nullptr;
+    return &*g_sounds.insert(key, out);
 }
 } // namespace
 
@@ -118,26 +147,13 @@ bool PlayResourceSound(const QString &Name)
         return false;
     if (!SdlAudio())
         return false;
-    const tLoadedWave *w = LoadWave(Name.toLower());
-    if (!w)
+    const QByteArray *sound = LoadSound(Name.toLower());
+    if (!sound)
         return false;
-    // One device, opened for the format of the sound in hand; a sound still
-    // playing stops, as the platform's own player does.
-    if (g_device) {
-        SDL_CloseAudioDevice(g_device);
-        g_device = 0;
-    }
-    SDL_AudioSpec want = w->spec;
-    want.callback = nullptr;
-    want.userdata = nullptr;
-    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!g_device)
+    // A sound still playing stops, as the platform's own player does.
+    SDL_ClearQueuedAudio(g_device);
+    if (SDL_QueueAudio(g_device, sound->constData(), Uint32(sound->size())) != 0)
         return false;
-    if (SDL_QueueAudio(g_device, w->data, w->length) != 0) {
-        SDL_CloseAudioDevice(g_device);
-        g_device = 0;
-        return false;
-    }
     SDL_PauseAudioDevice(g_device, 0);
     return true;
 }

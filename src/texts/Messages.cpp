@@ -1,9 +1,9 @@
-// Stand-in for the message window until it is built: a plain QMessageBox.
+// The message routines over the program's own message window.
 #include "texts/Messages.h"
-#include "texts/LangTexts.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "texts/LangTexts.h"
+#include "texts/MessageWindow.h"
+
 #include <cstring>
 
 bool MsgAnswer = false;
@@ -13,20 +13,21 @@ bool MsgActivated = false;
 static MsgHook g_hook = nullptr;
 void SetMsgHook(MsgHook hook) { g_hook = hook; }
 
-static void ShowMsgWindow(const QString &Text, tMsgKind Kind)
+void ShowMsgWindow(const QString &Text, tMsgKind Kind)
 {
     MsgAnswer = false;
     if (g_hook) {
         MsgAnswer = g_hook(Text, Kind);
         return;
     }
-    QString t = Text;
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const bool ask = Kind == mkConfirm || Kind == mkQuestion || Kind == mkExitQuestion;
-    if (ask)
-        MsgAnswer = QMessageBox::question(nullptr, QStringLiteral("Kovrin files"), t) == QMessageBox::Yes;
-    else
-        QMessageBox::information(nullptr, QStringLiteral("Kovrin files"), t);
+    // Cleared however the showing ends, also when an exception leaves it.
+    struct Done {
+        ~Done() { MsgActivated = false; }
+    } done;
+    TfrmQuorMsg frm;
+    frm.PrepareKind(Kind, Text);
+    MsgActivated = false;
+    frm.exec();
 }
 
 bool ShowMsg(const QString &Text, tMsgKind Kind)
@@ -36,21 +37,33 @@ bool ShowMsg(const QString &Text, tMsgKind Kind)
     return MsgAnswer;
 }
 
+QString SysErrorText(int ErrorCode)
+{
+    char buf[512];
+    // The GNU strerror_r returns the text (possibly a static one), not a status.
+    const char *s = strerror_r(ErrorCode, buf, sizeof buf);
+    QString t = QString::fromLocal8Bit(s ? s : "");
+    qsizetype n = t.size();
+    while (n > 0 && (t[n - 1].unicode() <= 0x20 || t[n - 1] == QLatin1Char('.') || t[n - 1].category() == QChar::Other_Control))
+        --n;
+    t.truncate(n);
+    return t;
+}
+
 bool ShowSysErrorMsg(int ErrorCode, tMsgKind Kind)
 {
     MsgSystemText = true;
-    QString t = QString::fromLocal8Bit(std::strerror(ErrorCode));
-    ShowMsgWindow(t, Kind);
+    ShowMsgWindow(SysErrorText(ErrorCode), Kind);
     return MsgAnswer;
 }
 
 QString ListMsgBody(const QStringList &Lines, const QString &Heading, int MaxLines)
 {
     const QString indent(8, QLatin1Char(' '));
-    int n = MaxLines;
+    int n = MaxLines < 0 ? 0 : MaxLines;
     QString closing;
     if (Lines.size() <= n)
-        n = Lines.size();
+        n = int(Lines.size());
     else
         closing = indent + QString::fromUtf8("… … …");
     QString body = Heading + QLatin1Char('\r');
