@@ -1,5 +1,6 @@
 #include "texts/MessageWindow.h"
 
+#include "app/Application.h"
 #include "platform/Sound.h"
 #include "texts/LangTexts.h"
 #include "ui/About.h"
@@ -12,9 +13,6 @@
 #include <QStyle>
 
 namespace {
-// The program's name as the caption of its messages.
-const char *const kAppName = "Kovrin files";
-
 const QColor kTeal(0, 128, 128);
 const QColor kPurple(128, 0, 128);
 
@@ -162,7 +160,7 @@ void TfrmQuorMsg::FormActivate()
         return;
     MsgActivated = true;
     lblTitle->adjustSize();
-    setWindowTitle(QString::fromUtf8(kAppName));
+    setWindowTitle(QString::fromUtf8(AppName));
     const int h = lblTitle->height() + lblTitle->y() + 40 + CaptionHeight + 4 * EdgeWidth;
     const int w = lblTitle->width() + lblTitle->x() + 8 + 4 * EdgeWidth;
     resize(qMax(w, MinWidth), qMax(h, MinHeight));

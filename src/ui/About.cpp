@@ -2,6 +2,7 @@
 // its place: the program's name and version, a close button.
 #include "ui/About.h"
 
+#include "app/Application.h"
 #include "texts/LangTexts.h"
 #include "ui/KovrinWindow.h"
 #include "ui/QuorBitBtn.h"
@@ -29,7 +30,7 @@ void ShowAboutWindow()
         ~Reset() { g_aboutShowing = false; }
     } reset;
 
-    const QString appName = QStringLiteral("Kovrin files");
+    const QString appName = QString::fromUtf8(AppName);
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         version = QStringLiteral(KOVRIN_VERSION);
