@@ -53,6 +53,9 @@ QString FileNameOf(const QByteArray &path) { return QFile::decodeName(path.mid(p
 QStringList MimeTypesOf(const QByteArray &path)
 {
     const QMimeType t = QMimeDatabase().mimeTypeForFile(QFile::decodeName(path));
+    // Without a MIME database every file is just bytes.
+    if (!t.isValid())
+        return {QStringLiteral("application/octet-stream")};
     QStringList types{t.name()};
     types += t.aliases();
     for (const QString &a : t.allAncestors())
