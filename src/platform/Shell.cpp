@@ -4,6 +4,7 @@
 // file that vanished after it was listed is reported as missing and nothing
 // is started.
 #include "platform/Shell.h"
+#include "app/Application.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileDialogs.h"
 #include "platform/OpenWith.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString AppName = QStringLiteral("Kovrin files");
 // A file manager that is running answers at once; one that the bus has to
 // start gets a little longer. Beyond that the program's own fallback serves.
 constexpr int FileManagerTimeoutMs = 3000;
@@ -108,7 +108,7 @@ QUrl MailUrl(const QString &address)
     QUrl url(QStringLiteral("mailto:") + address);
     // The subject is the application name as it stands; QUrl encodes its
     // blank as %20, which every mail program reads back as a blank.
-    url.setQuery(QStringLiteral("subject=") + AppName, QUrl::DecodedMode);
+    url.setQuery(QStringLiteral("subject=") + QString::fromUtf8(AppName), QUrl::DecodedMode);
     return url;
 }
 
