@@ -401,8 +401,8 @@ TEST_F(Fixture, CancelMidwayLeavesNoPartialOrTemporaryFile)
         const QByteArray to = kind == tFileOpKind::Copy ? target : fs.path;
         if (kind == tFileOpKind::Move && !fs.mounted)
             GTEST_SKIP() << fs.why;
-        // The third call on the data path is the first of the big file (within one
-        // file system: two copy_file_range calls for the small one; across: one
+        // The third call on the data path falls into the big file (within one
+        // file system: one copy_file_range for the small file; across: one
         // refused copy_file_range and one write).
         auto sys = std::make_shared<CancelDuring>(3);
         tFileOpRequest req;

@@ -580,6 +580,11 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
             copied += r;
             prog.BytesDone = start + copied;
             report(false);
+            // The size seen at open is the copy's snapshot; stopping there saves
+            // a call per small file. A moved source that grew meanwhile is
+            // caught by the unchanged-source check before it is removed.
+            if (copied >= st.st_size)
+                return {};
             continue;
         }
         if (r == 0) {
