@@ -70,6 +70,12 @@ void TfrmRunning::FormCreate()
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void TfrmRunning::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    setMask(QRegion(0, 0, width(), height(), QRegion::Ellipse));
+}
+
 void TfrmRunning::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

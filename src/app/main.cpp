@@ -40,5 +40,6 @@ int main(int argc, char **argv)
 
     TfrmKovrin window;
     window.show();
+    window.activateWindow();
     return app.exec();
 }

@@ -709,6 +709,7 @@ void TfrmKovrin::mnFindClick(int tag)
     FindDialogShown = true;
     FindDialog->move(frameGeometry().topLeft());
     FindDialog->setDirectionEnabled(true);
+    FindDialog->setLanguage(LangIndex);
     FindDialog->execute();
     Finder.FindNextIndex = 0;
 }

@@ -13,3 +13,11 @@ const tLangText txtJobFailed = {{"Cannot process “%s”:\r%s", "Не удае�
 const tLangText txtJobRetry = {{"Retry", "Повторить"}};
 const tLangText txtJobSkip = {{"Skip", "Пропустить"}};
 const tLangText txtJobSkipAll = {{"Skip all", "Пропустить все"}};
+
+const tLangText txtFindWhat = {{"Fi&nd what:", "&Что:"}};
+const tLangText txtMatchCase = {{"Match &case", "С учетом &регистра"}};
+const tLangText txtWholeWord = {{"Match &whole word only", "Только слово &целиком"}};
+const tLangText txtDirection = {{"Direction", "Направление"}};
+const tLangText txtUp = {{"&Up", "&Вверх"}};
+const tLangText txtDown = {{"&Down", "В&низ"}};
+const tLangText txtFindNext = {{"&Find Next", "&Найти далее"}};

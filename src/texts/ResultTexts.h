@@ -16,3 +16,12 @@ extern const tLangText txtJobFailed;      // "Cannot copy “%s”:\r%s"
 extern const tLangText txtJobRetry;
 extern const tLangText txtJobSkip;
 extern const tLangText txtJobSkipAll;
+
+// The find dialog.
+extern const tLangText txtFindWhat;
+extern const tLangText txtMatchCase;
+extern const tLangText txtWholeWord;
+extern const tLangText txtDirection;
+extern const tLangText txtUp;
+extern const tLangText txtDown;
+extern const tLangText txtFindNext;

@@ -1,4 +1,5 @@
 target_sources(kovrin_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ResultTexts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LangTexts.cpp
 )
 target_sources(kovrin_gui PRIVATE

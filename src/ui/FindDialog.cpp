@@ -1,4 +1,7 @@
 #include "ui/FindDialog.h"
+#include "texts/LangTexts.h"
+#include "texts/ResultTexts.h"
+#include "util/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,10 +14,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-tFindDialog::tFindDialog(QWidget *parent) : QDialog(parent)
+tFindDialog::tFindDialog(QWidget *parent) : tFramedDialog(parent)
 {
     setModal(false);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ReduceSystemMenu(this);
     m_label = new QLabel(this);
     m_text = new QLineEdit(this);
     m_label->setBuddy(m_text);
@@ -50,9 +53,7 @@ tFindDialog::tFindDialog(QWidget *parent) : QDialog(parent)
     connect(m_text, &QLineEdit::textChanged, this, [this](const QString &t) { m_next->setEnabled(!t.isEmpty()); });
     connect(m_next, &QPushButton::clicked, this, &tFindDialog::find);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
-    setTexts(QStringLiteral("Find"), QStringLiteral("Fi&nd what:"), QStringLiteral("Match &case"),
-             QStringLiteral("Match &whole word only"), QStringLiteral("Direction"), QStringLiteral("&Up"),
-             QStringLiteral("&Down"), QStringLiteral("&Find Next"), QStringLiteral("Cancel"));
+    setLanguage(0);
 }
 
 QString tFindDialog::findText() const { return m_text->text(); }
@@ -63,19 +64,17 @@ bool tFindDialog::down() const { return m_down->isChecked(); }
 void tFindDialog::setDown(bool on) { (on ? m_down : m_up)->setChecked(true); }
 void tFindDialog::setDirectionEnabled(bool on) { m_dirBox->setEnabled(on); }
 
-void tFindDialog::setTexts(const QString &title, const QString &findWhat, const QString &matchCase,
-                           const QString &wholeWord, const QString &direction, const QString &up,
-                           const QString &down, const QString &findNext, const QString &cancel)
+void tFindDialog::setLanguage(int lang)
 {
-    setWindowTitle(title);
-    m_label->setText(findWhat);
-    m_case->setText(matchCase);
-    m_whole->setText(wholeWord);
-    m_dirBox->setTitle(direction);
-    m_up->setText(up);
-    m_down->setText(down);
-    m_next->setText(findNext);
-    m_cancel->setText(cancel);
+    setWindowTitle(txtFind[lang]);
+    m_label->setText(txtFindWhat[lang]);
+    m_case->setText(txtMatchCase[lang]);
+    m_whole->setText(txtWholeWord[lang]);
+    m_dirBox->setTitle(txtDirection[lang]);
+    m_up->setText(txtUp[lang]);
+    m_down->setText(txtDown[lang]);
+    m_next->setText(txtFindNext[lang]);
+    m_cancel->setText(txtCancel[lang]);
 }
 
 void tFindDialog::execute()
@@ -88,14 +87,9 @@ void tFindDialog::execute()
     m_text->selectAll();
 }
 
-void tFindDialog::closeEvent(QCloseEvent *e)
-{
-    QDialog::closeEvent(e);
-}
-
 void tFindDialog::hideEvent(QHideEvent *e)
 {
-    QDialog::hideEvent(e);
+    tFramedDialog::hideEvent(e);
     if (!m_closedSent) {
         m_closedSent = true;
         emit closed();

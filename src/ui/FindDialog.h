@@ -2,7 +2,7 @@
 // The program's modeless find dialog: find text, match case, direction,
 // whole word (shown, never available), Find Next and Cancel. Used by the main
 // window and by the dump viewer.
-#include <QDialog>
+#include "ui/KovrinWindow.h"
 
 class QLineEdit;
 class QCheckBox;
@@ -11,7 +11,7 @@ class QPushButton;
 class QGroupBox;
 class QLabel;
 
-class tFindDialog : public QDialog {
+class tFindDialog : public tFramedDialog {
     Q_OBJECT
 public:
     explicit tFindDialog(QWidget *parent = nullptr);
@@ -24,10 +24,8 @@ public:
     void setDown(bool on);
     void setDirectionEnabled(bool on);
 
-    // Texts of the dialog in the caller's language.
-    void setTexts(const QString &title, const QString &findWhat, const QString &matchCase,
-                  const QString &wholeWord, const QString &direction, const QString &up,
-                  const QString &down, const QString &findNext, const QString &cancel);
+    // Texts of the dialog in a language (0 English, 1 Russian).
+    void setLanguage(int lang);
 
     // Shows the dialog, or brings it to the top when it is already shown.
     void execute();
@@ -37,7 +35,7 @@ signals:
     void closed(); // the dialog was closed
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    void EscapeKey() override { close(); }
     void hideEvent(QHideEvent *e) override;
 
 private:
