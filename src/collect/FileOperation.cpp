@@ -745,8 +745,12 @@ void Engine::flushBatch()
             o.Error = f.err;
             o.Step = f.step;
             o.Reason = reasonText(f.err);
-            if (again)
+            if (again) { // counted again when it is copied again
                 retry.push_back(p.index);
+                --prog.FilesDone;
+                if (scannedOk[p.index] && S_ISREG(scanned[p.index].st_mode))
+                    prog.BytesDone -= scanned[p.index].st_size;
+            }
         }
         return;
     }
