@@ -513,3 +513,31 @@ TEST_F(Fixture, StartedJobReportsProgressAndFinishes)
     EXPECT_EQ(last.BytesTotal, 20ll << 20);
     EXPECT_EQ(last.BytesDone, last.BytesTotal);
 }
+
+TEST_F(Fixture, WithoutRenamingATakenNameFailsAndAMissingTargetFailsEveryFile)
+{
+    ASSERT_TRUE(writeFile(target + "/taken", "resident"));
+    const std::vector<QByteArray> sources = {src("s", "taken", "new"), src("s", "free", "F")};
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        tFileOpRequest req;
+        req.Operation = kind;
+        req.Sources = sources;
+        req.Target = target;
+        req.RenameOnCollision = false;
+        const tFileOpResult r = FileOperationJob(req).run();
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Failed);
+        EXPECT_EQ(r.Files[0].Error, EEXIST);
+        EXPECT_EQ(readFile(target + "/taken"), "resident");
+        EXPECT_EQ(readFile(sources[0]), "new");
+        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Done);
+        ::unlink((target + "/free").constData());
+        if (kind == tFileOpKind::Move)
+            ASSERT_TRUE(writeFile(sources[1], "F"));
+    }
+    const tFileOpResult r = run(tFileOpKind::Copy, sources, root + "/no such folder");
+    for (const auto &o : r.Files) {
+        EXPECT_EQ(o.Status, tFileOpStatus::Failed);
+        EXPECT_EQ(o.Step, tFileOpStep::OpenTarget);
+        EXPECT_EQ(o.Error, ENOENT);
+    }
+}
