@@ -53,6 +53,18 @@ void FileListModel::appendRows(std::vector<FileRow> &&batch)
 {
     if (batch.empty())
         return;
+    // One copy of each folder's text for all its rows: less memory, and the
+    // find recognises a folder it has already examined.
+    for (FileRow &r : batch) {
+        QString &folder = r.SubItems[siFolder];
+        auto it = m_folders.constFind(folder);
+        if (it == m_folders.constEnd())
+            m_folders.insert(folder, folder);
+        else
+            folder = it.value();
+    }
+    for (const FileRow &r : batch)
+        m_findText.append(r);
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(batch.size()) - 1);
     m_rows.insert(m_rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
@@ -80,6 +92,7 @@ void FileListModel::removeRowsAt(std::vector<int> indexes)
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         endRemoveRows();
     }
+    m_findText.assign(m_rows);
 }
 
 void FileListModel::clear()
@@ -89,6 +102,8 @@ void FileListModel::clear()
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_folders.clear();
+    m_findText.clear();
     endResetModel();
 }
 
@@ -103,6 +118,7 @@ void FileListModel::sortBy(int sortKind)
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i].SortSlot = int(i);
     SortFileRows(m_rows, sortKind);
+    m_findText.assign(m_rows);
     for (size_t i = 0; i < m_rows.size(); ++i)
         order[size_t(m_rows[i].SortSlot)] = int(i);
     QModelIndexList to;

@@ -3,8 +3,10 @@
 // The rows live in one plain vector; the view only watches it.
 #include "collect/Duplicates.h"
 #include "collect/FileRow.h"
+#include "collect/ListFind.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <vector>
 
 class FileListModel : public QAbstractTableModel {
@@ -35,10 +37,14 @@ public:
     void sortBy(int sortKind);
     tDuplicateInfo markDuplicates();
     quint64 totalDiskSize() const;
+    // The rows' names and folders packed for the find, kept in step with the rows.
+    const tFindText &findText() const { return m_findText; }
 
     void setColumnCaption(int column, const QString &text);
 
 private:
     std::vector<FileRow> m_rows;
     QString m_captions[2];
+    QHash<QString, QString> m_folders; // the shared text of each folder
+    tFindText m_findText;
 };

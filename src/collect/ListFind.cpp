@@ -1,5 +1,7 @@
 #include "collect/ListFind.h"
 
+#include <memory>
+
 #include "texts/LangTexts.h"
 
 #include <QStringView>
@@ -143,14 +145,33 @@ void WarmRows(const std::vector<FileRow> &rows, int lo, int hi, int findMode)
 #endif
 }
 
-bool Matches(const FileRow &row, int findMode, const tNeedle &needle)
+// Rows of one folder share its text (the list keeps one copy per folder), so
+// within one search a folder's answer is remembered by the address of its text.
+struct tFolderMemo {
+    static constexpr std::size_t Slots = 1024;
+    const QChar *key[Slots] = {};
+    bool hit[Slots] = {};
+};
+
+bool Matches(const FileRow &row, int findMode, const tNeedle &needle, tFolderMemo *memo = nullptr)
 {
     if (Contains(row.Caption, needle))
         return true;
     if (findMode != 1)
         return false;
     const QString &folder = row.SubItems[siFolder];
-    return Contains(folder, needle) || (needle.hasTab && SpansJoint(row.Caption, folder, needle));
+    if (needle.hasTab)
+        return Contains(folder, needle) || SpansJoint(row.Caption, folder, needle);
+    if (!memo || folder.isEmpty())
+        return Contains(folder, needle);
+    const QChar *k = folder.constData();
+    const std::size_t slot = (quintptr(k) >> 4) % tFolderMemo::Slots;
+    if (memo->key[slot] == k)
+        return memo->hit[slot];
+    const bool r = Contains(folder, needle);
+    memo->key[slot] = k;
+    memo->hit[slot] = r;
+    return r;
 }
 
 } // namespace
@@ -198,12 +219,13 @@ int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text,
     // changes, so the start may lie outside the list: only existing rows are
     // examined, from the nearest one on.
     const tNeedle needle(text, matchCase);
+    auto memo = std::make_unique<tFolderMemo>();
     if (down) {
         FindFrom = std::max(FindFrom, 0);
         for (int i = FindFrom; i <= FindTo; ++i) {
             if ((i - FindFrom) % WarmChunk == 0)
                 WarmRows(rows, i, std::min(i + WarmChunk - 1, FindTo), FindMode);
-            if (Matches(rows[std::size_t(i)], FindMode, needle)) {
+            if (Matches(rows[std::size_t(i)], FindMode, needle, memo.get())) {
                 FindNextIndex = i + 1;
                 return i;
             }
@@ -214,7 +236,74 @@ int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text,
         for (int i = FindFrom; i >= last; --i) {
             if ((FindFrom - i) % WarmChunk == 0)
                 WarmRows(rows, std::max(i - WarmChunk + 1, last), i, FindMode);
-            if (Matches(rows[std::size_t(i)], FindMode, needle)) {
+            if (Matches(rows[std::size_t(i)], FindMode, needle, memo.get())) {
+                FindNextIndex = i - 1;
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+void tFindText::clear()
+{
+    Text.clear();
+    Start.clear();
+    NameLen.clear();
+}
+
+void tFindText::append(const FileRow &row)
+{
+    if (Start.empty())
+        Start.push_back(0);
+    Text += row.Caption;
+    Text += QLatin1Char('\t');
+    Text += row.SubItems[siFolder];
+    Text += QLatin1Char('\n');
+    NameLen.push_back(quint32(row.Caption.size()));
+    Start.push_back(quint32(Text.size()));
+}
+
+void tFindText::assign(const std::vector<FileRow> &rows)
+{
+    clear();
+    qsizetype total = 0;
+    for (const FileRow &r : rows)
+        total += r.Caption.size() + r.SubItems[siFolder].size() + 2;
+    Text.reserve(total);
+    Start.reserve(rows.size() + 1);
+    NameLen.reserve(rows.size());
+    for (const FileRow &r : rows)
+        append(r);
+}
+
+int tListFinder::FindNext(const tFindText &rows, const QString &text, bool down, bool matchCase)
+{
+    const int count = rows.count();
+    SetFindRange(count, down);
+    if (FindContinue)
+        FindFrom = FindNextIndex;
+    const tNeedle needle(text, matchCase);
+    const QStringView all(rows.Text);
+    auto matches = [&](int i) {
+        const qsizetype start = rows.Start[std::size_t(i)];
+        const qsizetype len = FindMode == 1 ? qsizetype(rows.Start[std::size_t(i) + 1]) - start - 1
+                                            : qsizetype(rows.NameLen[std::size_t(i)]);
+        return Contains(all.mid(start, len), needle);
+    };
+    if (down) {
+        FindFrom = std::max(FindFrom, 0);
+        for (int i = FindFrom; i <= FindTo; ++i) {
+            if (matches(i)) {
+                FindNextIndex = i + 1;
+                return i;
+            }
+        }
+    } else {
+        FindFrom = std::min(FindFrom, count - 1);
+        const int last = std::max(FindTo, 0);
+        for (int i = FindFrom; i >= last; --i) {
+            if (matches(i)) {
                 FindNextIndex = i - 1;
                 return i;
             }

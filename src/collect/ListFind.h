@@ -11,6 +11,21 @@
 // search; any other text is searched exactly as typed, blanks included.
 bool IsBlankFindText(const QString &text);
 
+// The examined texts of all rows side by side in one buffer, so that a search
+// over many rows reads memory in order instead of chasing every row's strings:
+// row i is its name (NameLen[i] units from Start[i]), a TAB, and its folder,
+// up to one unit before Start[i + 1] (a line feed separates the rows).
+struct tFindText {
+    QString Text;
+    std::vector<quint32> Start;
+    std::vector<quint32> NameLen;
+
+    void clear();
+    void append(const FileRow &row);
+    void assign(const std::vector<FileRow> &rows);
+    int count() const { return int(NameLen.size()); }
+};
+
 class tListFinder {
 public:
     int FindMode = 0;          // 0 names only, 1 names and folders
@@ -45,6 +60,8 @@ public:
     // find) is pulled back to the nearest existing row. The caller refuses a
     // blank text first (IsBlankFindText).
     int FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase);
+    // The same search over the packed texts of the rows (same result).
+    int FindNext(const tFindText &rows, const QString &text, bool down, bool matchCase);
 
     // Where the question after a failed search offers to start again: "TOP"
     // searching down, "BOTTOM" searching up, in the main window's language.

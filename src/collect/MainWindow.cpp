@@ -741,7 +741,7 @@ void TfrmKovrin::FindDialogFind()
             ShowMsg(Tr(txtSearchBlank), mkError);
             return;
         }
-        const int found = Finder.FindNext(m_model->rows(), text, FindDialog->down(), FindDialog->matchCase());
+        const int found = Finder.FindNext(m_model->findText(), text, FindDialog->down(), FindDialog->matchCase());
         if (found >= 0) {
             // SelectFoundRow
             DeselectAllItems(ListView);
