@@ -175,6 +175,33 @@ TEST_F(CopyMoveTest, TargetThatIsASourceFolderOrItsAliasIsRefused)
     EXPECT_EQ(ReadWholeFile(other + "/a"), QByteArray("1"));
 }
 
+TEST_F(CopyMoveTest, CancelInTheErrorQuestionAbortsAndKeepsListAndTarget)
+{
+    const QByteArray a = dir.write("s/a", "1");
+    const QByteArray b = dir.write("s/b", "2");
+    const QByteArray target = dir.mkdir("t");
+    load({a, b});
+    chooseTarget(target);
+    ::unlink(a.constData());
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            for (auto *btn : w->findChildren<QPushButton *>())
+                if (btn->text() == QStringLiteral("Cancel")) // the question's or the progress window's
+                    btn->click();
+    });
+    poll.start(20);
+    const tCopyMoveOutcome out =
+        RunCopyMoveJob(window.get(), true, window->model()->rows(), QFile::decodeName(target) + "/");
+    EXPECT_TRUE(out.aborted);
+    // What the window does with an aborted job: the cancel message, nothing changed.
+    g_messages.clear();
+    ShowCopyMoveAborted(out);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].second, mkError);
+    EXPECT_EQ(window->model()->rowCount(), 2);
+}
+
 TEST_F(CopyMoveTest, PartlyFailedMoveCountsOnlyWhatMovedAndKeepsTheRest)
 {
     const QByteArray a = dir.write("s/a", "1");

@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,24 +133,31 @@ TEST_F(MainWindowTest, CommandsAreRefusedWhileALoadRuns)
     const QByteArray a = dir.write("a", "1");
     TfrmKovrin w;
     w.show();
-    // Commands arriving while the load is busy (here: from inside the
-    // dialog call, as a queued click would) are refused with the busy notice.
-    dialogs.answers = {{a}};
-    w.SetWorkMode(tWorkMode::Opening);
-    EXPECT_TRUE(w.IsBusy);
+    // A long load keeps the window responsive; commands that arrive meanwhile
+    // (queued clicks, shortcuts) are refused with the busy notice.
+    QList<QByteArray> many;
+    for (int i = 0; i < 30000; ++i)
+        many << a;
+    dialogs.answers = {many, {a}};
+    bool sawBusy = false;
+    QTimer::singleShot(0, &w, [&] {
+        sawBusy = w.IsBusy;
+        w.OpenClick();
+        w.SelectAllClick();
+        w.ClearClick();
+        w.mnSortingClick(1);
+        w.close();
+    });
     w.OpenClick();
-    w.SelectAllClick();
-    w.ClearClick();
-    w.mnSortingClick(1);
-    w.close();
-    QApplication::processEvents();
-    ASSERT_EQ(g_messages.size(), 5u);
+    ASSERT_TRUE(sawBusy);
+    EXPECT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(w.model()->rowCount(), 30000);
+    EXPECT_TRUE(w.isVisible());
+    std::vector<Shown> busy(g_messages.begin(), g_messages.begin() + 5);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(g_messages[i].text, QStringLiteral("Program in the process.\rRequest is ignored."));
-    EXPECT_EQ(g_messages[4].text, QStringLiteral("Abort ignored"));
-    EXPECT_EQ(g_messages[4].kind, mkRefusal);
-    EXPECT_EQ(dialogs.opened, 0);
-    w.SetWorkMode(tWorkMode::List);
+        EXPECT_EQ(busy[i].text, QStringLiteral("Program in the process.\rRequest is ignored."));
+    EXPECT_EQ(busy[4].text, QStringLiteral("Abort ignored"));
+    EXPECT_EQ(busy[4].kind, mkRefusal);
 }
 
 TEST_F(MainWindowTest, FirstActivationOpensTheDialogOnlyWhenSettingsExisted)
@@ -175,6 +183,27 @@ TEST_F(MainWindowTest, FirstActivationOpensTheDialogOnlyWhenSettingsExisted)
     w.activateWindow();
     QTest::qWait(50);
     EXPECT_EQ(dialogs.opened, 1);
+}
+
+TEST_F(MainWindowTest, ClosingWithContentAsksAndCancelKeepsTheWindow)
+{
+    LoadSettings();
+    dialogs.answers = {{dir.write("a", "1")}};
+    TfrmKovrin w;
+    w.show();
+    w.OpenClick();
+    g_messages.clear();
+    g_answer = false;
+    w.ExitClick();
+    QApplication::processEvents();
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].kind, mkConfirm);
+    EXPECT_EQ(g_messages[0].text,
+              QString::fromUtf8("Was detected modification data.\r\rDo you really want to close the program and “Exit”"));
+    EXPECT_TRUE(w.isVisible());
+    g_answer = true;
+    w.ExitClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 3000);
 }
 
 TEST_F(MainWindowTest, EditingCommandsFollowTheirEnablingRules)

@@ -172,6 +172,15 @@ void TfrmKovrin::FormCreate()
     ApplyCaptions();
     AddSystemMenuAbout(this);
     SetSizeGripImage(imgResize);
+
+    // Every tooltip of the program: navy "Times New Roman" on aqua.
+    QFont tipFont(QStringLiteral("Times New Roman"));
+    tipFont.setPointSize(10);
+    QToolTip::setFont(tipFont);
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipBase, clAqua);
+    tip.setColor(QPalette::ToolTipText, clNavy);
+    QToolTip::setPalette(tip);
 }
 
 void TfrmKovrin::buildLayout()
