@@ -30,6 +30,25 @@ bool RecordMsg(const QString &t, tMsgKind k)
     return false;
 }
 
+// Presses the button of that caption in whatever modal window comes up
+// (the job's question, its progress window) for as long as it lives.
+class tModalButtonPresser {
+public:
+    explicit tModalButtonPresser(const QString &caption)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [caption] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                for (auto *b : w->findChildren<QPushButton *>())
+                    if (b->text() == caption)
+                        b->click();
+        });
+        m_poll.start(20);
+    }
+
+private:
+    QTimer m_poll;
+};
+
 class tScriptedDialogs : public tFileDialogs {
 public:
     QList<QByteArray> files;
@@ -183,14 +202,7 @@ TEST_F(CopyMoveTest, CancelInTheErrorQuestionAbortsAndKeepsListAndTarget)
     load({a, b});
     chooseTarget(target);
     ::unlink(a.constData());
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            for (auto *btn : w->findChildren<QPushButton *>())
-                if (btn->text() == QStringLiteral("Cancel")) // the question's or the progress window's
-                    btn->click();
-    });
-    poll.start(20);
+    tModalButtonPresser cancel(QStringLiteral("Cancel")); // the question's or the progress window's
     const tCopyMoveOutcome out =
         RunCopyMoveJob(window.get(), true, window->model()->rows(), QFile::decodeName(target) + "/");
     EXPECT_TRUE(out.aborted);
@@ -214,14 +226,7 @@ TEST_F(CopyMoveTest, PartlyFailedMoveCountsOnlyWhatMovedAndKeepsTheRest)
     ::unlink(b.constData());
     std::vector<FileRow> rows = window->model()->rows();
     // The job asks what to do about b: the user skips it.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            for (auto *b : w->findChildren<QPushButton *>())
-                if (b->text() == QStringLiteral("Skip"))
-                    b->click();
-    });
-    poll.start(20);
+    tModalButtonPresser skip(QStringLiteral("Skip"));
     tCopyMoveOutcome out = RunCopyMoveJob(window.get(), true, rows, QFile::decodeName(target) + "/");
     EXPECT_FALSE(out.aborted);
     EXPECT_EQ(out.doneCount, 1);

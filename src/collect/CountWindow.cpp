@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "texts/LangTexts.h"
 #include "ui/AppIcon.h"
+#include "ui/Look.h"
 #include "ui/MenuImages.h"
 #include "ui/QuorBitBtn.h"
 #include "util/WindowHelpers.h"
@@ -16,14 +17,6 @@
 #include <QVBoxLayout>
 
 bool ResultActivated = false;
-
-namespace {
-QString Tooltip(const QString &hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    return bar < 0 ? hint : hint.left(bar);
-}
-} // namespace
 
 TfrmCount::TfrmCount(QWidget *parent) : tFramedDialog(parent)
 {
@@ -96,10 +89,10 @@ void TfrmCount::FormCreate()
     v->addLayout(bottom);
 
     lblShow->setText(Tr(txtDoNotShow));
-    lblShow->setToolTip(Tooltip(Tr(txtHintDoNotShow)));
-    imgShow->setToolTip(Tooltip(Tr(txtHintDoNotShow)));
+    lblShow->setToolTip(HintTooltip(Tr(txtHintDoNotShow)));
+    imgShow->setToolTip(HintTooltip(Tr(txtHintDoNotShow)));
     btnClose->setText(Tr(txtClose));
-    btnClose->setToolTip(Tooltip(Tr(txtHintClose)));
+    btnClose->setToolTip(HintTooltip(Tr(txtHintClose)));
     drawShowImage();
 
     connect(lblShow, &QPushButton::clicked, this, &TfrmCount::ShowClick);

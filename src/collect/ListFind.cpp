@@ -1,5 +1,6 @@
 #include "collect/ListFind.h"
 
+#include <functional>
 #include <memory>
 
 #include "texts/LangTexts.h"
@@ -208,24 +209,20 @@ bool tListFinder::RowMatches(const FileRow &row, const QString &text, bool match
     return Matches(row, FindMode, tNeedle(text, matchCase));
 }
 
-int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase)
+int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matches, const std::function<void(int, int)> &warm)
 {
-    const int count = int(std::min<std::size_t>(rows.size(), std::size_t(INT_MAX)));
     SetFindRange(count, down);
     if (FindContinue)
         FindFrom = FindNextIndex;
-
     // FindNextIndex is not adjusted when rows are removed or the direction
     // changes, so the start may lie outside the list: only existing rows are
     // examined, from the nearest one on.
-    const tNeedle needle(text, matchCase);
-    auto memo = std::make_unique<tFolderMemo>();
     if (down) {
         FindFrom = std::max(FindFrom, 0);
         for (int i = FindFrom; i <= FindTo; ++i) {
-            if ((i - FindFrom) % WarmChunk == 0)
-                WarmRows(rows, i, std::min(i + WarmChunk - 1, FindTo), FindMode);
-            if (Matches(rows[std::size_t(i)], FindMode, needle, memo.get())) {
+            if (warm && (i - FindFrom) % WarmChunk == 0)
+                warm(i, std::min(i + WarmChunk - 1, FindTo));
+            if (matches(i)) {
                 FindNextIndex = i + 1;
                 return i;
             }
@@ -234,15 +231,25 @@ int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text,
         FindFrom = std::min(FindFrom, count - 1);
         const int last = std::max(FindTo, 0);
         for (int i = FindFrom; i >= last; --i) {
-            if ((FindFrom - i) % WarmChunk == 0)
-                WarmRows(rows, std::max(i - WarmChunk + 1, last), i, FindMode);
-            if (Matches(rows[std::size_t(i)], FindMode, needle, memo.get())) {
+            if (warm && (FindFrom - i) % WarmChunk == 0)
+                warm(std::max(i - WarmChunk + 1, last), i);
+            if (matches(i)) {
                 FindNextIndex = i - 1;
                 return i;
             }
         }
     }
     return -1;
+}
+
+int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase)
+{
+    const int count = int(std::min<std::size_t>(rows.size(), std::size_t(INT_MAX)));
+    const tNeedle needle(text, matchCase);
+    auto memo = std::make_unique<tFolderMemo>();
+    return Walk(
+        count, down, [&](int i) { return Matches(rows[std::size_t(i)], FindMode, needle, memo.get()); },
+        [&](int lo, int hi) { WarmRows(rows, lo, hi, FindMode); });
 }
 
 void tFindText::clear()
@@ -279,37 +286,14 @@ void tFindText::assign(const std::vector<FileRow> &rows)
 
 int tListFinder::FindNext(const tFindText &rows, const QString &text, bool down, bool matchCase)
 {
-    const int count = rows.count();
-    SetFindRange(count, down);
-    if (FindContinue)
-        FindFrom = FindNextIndex;
     const tNeedle needle(text, matchCase);
     const QStringView all(rows.Text);
-    auto matches = [&](int i) {
+    return Walk(rows.count(), down, [&](int i) {
         const qsizetype start = rows.Start[std::size_t(i)];
         const qsizetype len = FindMode == 1 ? qsizetype(rows.Start[std::size_t(i) + 1]) - start - 1
                                             : qsizetype(rows.NameLen[std::size_t(i)]);
         return Contains(all.mid(start, len), needle);
-    };
-    if (down) {
-        FindFrom = std::max(FindFrom, 0);
-        for (int i = FindFrom; i <= FindTo; ++i) {
-            if (matches(i)) {
-                FindNextIndex = i + 1;
-                return i;
-            }
-        }
-    } else {
-        FindFrom = std::min(FindFrom, count - 1);
-        const int last = std::max(FindTo, 0);
-        for (int i = FindFrom; i >= last; --i) {
-            if (matches(i)) {
-                FindNextIndex = i - 1;
-                return i;
-            }
-        }
-    }
-    return -1;
+    }, {});
 }
 
 QString tListFinder::FindRestartWord() const

@@ -4,6 +4,7 @@
 // selection stay with the window.
 #include "collect/FileRow.h"
 #include <QString>
+#include <functional>
 #include <vector>
 
 // True when the text holds nothing but blanks and control characters (code
@@ -66,4 +67,8 @@ public:
     // Where the question after a failed search offers to start again: "TOP"
     // searching down, "BOTTOM" searching up, in the main window's language.
     QString FindRestartWord() const;
+
+private:
+    // The walk both searches share: range, continuation, direction.
+    int Walk(int count, bool down, const std::function<bool(int)> &matches, const std::function<void(int, int)> &warm);
 };

@@ -15,6 +15,7 @@
 #include "ui/AppIcon.h"
 #include "ui/FindDialog.h"
 #include "ui/KovrinWindow.h"
+#include "ui/Look.h"
 #include "ui/MenuImages.h"
 #include "ui/QuorBitBtn.h"
 #include "ui/ShadowLabel.h"
@@ -52,35 +53,6 @@ static QPointer<TfrmKovrin> g_mainWindow;
 TfrmKovrin *MainWindow() { return g_mainWindow; }
 
 namespace {
-const QColor clNavy(0, 0, 128), clMaroon(128, 0, 0), clGreen(0, 128, 0), clRed(255, 0, 0),
-    clBlue(0, 0, 255), clTeal(0, 128, 128), clAqua(0, 255, 255), clLime(0, 255, 0);
-
-QFont MakeFont(const char *face, int pixels, bool bold = false)
-{
-    QFont f(QString::fromLatin1(face));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-void SetTextColor(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::Text, c);
-    p.setColor(QPalette::ButtonText, c);
-    w->setPalette(p);
-}
-
-// A hint text is "short | long"; the tooltip is the part before the bar.
-QString TooltipOf(const QString &hint)
-{
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    QString t = bar < 0 ? hint : hint.left(bar);
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
 QFrame *Bevel(QWidget *parent)
 {
     auto *b = new QFrame(parent);
@@ -129,7 +101,7 @@ TfrmKovrin::~TfrmKovrin() = default;
 
 void TfrmKovrin::FormCreate()
 {
-    setFont(MakeFont("MS Sans Serif", 11));
+    setFont(PixelFont("MS Sans Serif", 11));
     setWindowIcon(AppIcon());
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Kovrin files"));
@@ -205,7 +177,7 @@ void TfrmKovrin::buildLayout()
     pnlSource->setFixedHeight(30);
     auto *sl = new QHBoxLayout(pnlSource);
     sl->setContentsMargins(0, 0, 0, 0);
-    btnSource = HoverButton(pnlSource, MakeFont("Times New Roman", 19, true), clNavy, 19);
+    btnSource = HoverButton(pnlSource, PixelFont("Times New Roman", 19, true), clNavy, 19);
     sl->addWidget(btnSource);
     v->addWidget(pnlSource);
 
@@ -231,7 +203,7 @@ void TfrmKovrin::buildLayout()
     ListView->horizontalHeader()->setStretchLastSection(false);
     ListView->horizontalHeader()->setSectionsClickable(true);
     ListView->horizontalHeader()->setHighlightSections(false);
-    ListView->setFont(MakeFont("MS Sans Serif", 13));
+    ListView->setFont(PixelFont("MS Sans Serif", 13));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
     {
         QPalette p = ListView->palette();
@@ -259,7 +231,7 @@ void TfrmKovrin::buildLayout()
     auto *pagePresent = new QWidget(Notebook);
     auto *pl = new QHBoxLayout(pagePresent);
     pl->setContentsMargins(0, 0, 0, 0);
-    btnTarget_Set = HoverButton(pagePresent, MakeFont("Times New Roman", 19, true), clBlue, 20);
+    btnTarget_Set = HoverButton(pagePresent, PixelFont("Times New Roman", 19, true), clBlue, 20);
     pl->addWidget(btnTarget_Set);
     auto *pageExist = new QWidget(Notebook);
     auto *el = new QHBoxLayout(pageExist);
@@ -268,7 +240,7 @@ void TfrmKovrin::buildLayout()
     btnTargetView = SpeedButton(pageExist, 21);
     edTarget = new QLineEdit(pageExist);
     edTarget->setReadOnly(true);
-    edTarget->setFont(MakeFont("Times New Roman", 16));
+    edTarget->setFont(PixelFont("Times New Roman", 16));
     edTarget->setMouseTracking(true);
     edTarget->installEventFilter(this);
     {
@@ -297,8 +269,8 @@ void TfrmKovrin::buildLayout()
     pnlButton->setFixedWidth(165);
     auto *gl = new QHBoxLayout(pnlButton);
     gl->setContentsMargins(0, 0, 0, 0);
-    btnGo = HoverButton(pnlButton, MakeFont("MS Sans Serif", 11, true), clGreen, 7);
-    btnExit = HoverButton(pnlButton, MakeFont("MS Sans Serif", 11, true), clRed, 2);
+    btnGo = HoverButton(pnlButton, PixelFont("MS Sans Serif", 11, true), clGreen, 7);
+    btnExit = HoverButton(pnlButton, PixelFont("MS Sans Serif", 11, true), clRed, 2);
     gl->addWidget(btnGo);
     gl->addWidget(btnExit);
     bl->addWidget(pnlButton);
@@ -311,7 +283,7 @@ void TfrmKovrin::buildLayout()
     ll->setContentsMargins(0, 0, 0, 0);
     lblLoading = new tShadowLabel(pnlLoading);
     lblLoading->setAlignment(Qt::AlignCenter);
-    lblLoading->setFont(MakeFont("Tahoma", 48, true));
+    lblLoading->setFont(PixelFont("Tahoma", 48, true));
     lblLoading->setTextColor(clAqua);
     lblLoading->setShadowColor(clNavy);
     lblLoading->setShadowSize(2);
@@ -320,7 +292,7 @@ void TfrmKovrin::buildLayout()
     Gauge->setFixedHeight(32);
     Gauge->setTextVisible(true);
     Gauge->setAlignment(Qt::AlignCenter);
-    Gauge->setFont(MakeFont("MS Sans Serif", 32, true));
+    Gauge->setFont(PixelFont("MS Sans Serif", 32, true));
     Gauge->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: red; color: black; }"
                                         "QProgressBar::chunk { background: lime; }"));
     ll->addWidget(Gauge);
@@ -343,12 +315,12 @@ void TfrmKovrin::buildLayout()
     imgResize->setFixedSize(16, 16);
     for (QLabel *l : {lblFilesTitle, lblSizeTitle, lblSizeEd}) {
         SetTextColor(l, clMaroon);
-        l->setFont(MakeFont("MS Sans Serif", 11));
+        l->setFont(PixelFont("MS Sans Serif", 11));
         l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     }
-    lblFiles->setFont(MakeFont("Tahoma", 16, true));
+    lblFiles->setFont(PixelFont("Tahoma", 16, true));
     SetTextColor(lblFiles, clNavy);
-    lblSize->setFont(MakeFont("Tahoma", 16, true));
+    lblSize->setFont(PixelFont("Tahoma", 16, true));
     SetTextColor(lblSize, Qt::black);
     stl->addWidget(lblFilesTitle);
     stl->addWidget(lblFiles);
@@ -956,12 +928,12 @@ void TfrmKovrin::ApplyCaptions()
     SetSortColumnCaptions();
     lblTarget->setText(Tr(txtTargetFolder) + QLatin1Char(':'));
     btnTarget_Set->setText(Tr(txtSelectTargetFolder));
-    btnTargetView->setToolTip(TooltipOf(Tr(txtHintOpenFolder)));
-    btnTargetOpen->setToolTip(TooltipOf(Tr(txtHintSelectTarget)));
-    btnClear->setToolTip(TooltipOf(Tr(txtHintClearAll)));
+    btnTargetView->setToolTip(HintTooltip(Tr(txtHintOpenFolder)));
+    btnTargetOpen->setToolTip(HintTooltip(Tr(txtHintSelectTarget)));
+    btnClear->setToolTip(HintTooltip(Tr(txtHintClearAll)));
     btnGo->setText(Tr(txtLetsGo));
     btnExit->setText(Tr(txtExit));
-    btnExit->setToolTip(TooltipOf(Tr(txtHintExit)));
+    btnExit->setToolTip(HintTooltip(Tr(txtHintExit)));
     lblLoading->setText(WorkMode == tWorkMode::Opening ? Tr(txtOpening) : Tr(txtForming));
     lblFilesTitle->setText(Tr(txtTotalFiles));
     lblSizeTitle->setText(Tr(txtSizeOnDisk));
@@ -980,7 +952,7 @@ void TfrmKovrin::ShowPathInEdit(QLineEdit *edit, const QString &path, bool caret
         t.chop(1);
     edit->setText(t);
     edit->setCursorPosition(caretToEnd ? int(t.size()) : qMin(1, int(t.size())));
-    edit->setToolTip(TextWidthOf(path, edit->font()) > edit->width() ? TooltipOf(QLatin1Char(' ') + path + QStringLiteral(" |"))
+    edit->setToolTip(TextWidthOf(path, edit->font()) > edit->width() ? HintTooltip(QLatin1Char(' ') + path + QStringLiteral(" |"))
                                                                     : QString());
 }
 
@@ -988,7 +960,7 @@ void TfrmKovrin::EditMouseMove()
 {
     const QString path = edTarget->text();
     edTarget->setToolTip(edTarget->width() < TextWidthOf(path, edTarget->font()) + 7
-                             ? TooltipOf(QLatin1Char(' ') + path + QStringLiteral(" |"))
+                             ? HintTooltip(QLatin1Char(' ') + path + QStringLiteral(" |"))
                              : QString());
 }
 

@@ -1,4 +1,5 @@
 #include "texts/MessageWindow.h"
+#include "ui/Look.h"
 
 #include "app/Application.h"
 #include "platform/Sound.h"
@@ -16,20 +17,7 @@ namespace {
 const QColor kTeal(0, 128, 128);
 const QColor kPurple(128, 0, 128);
 
-QFont PixelFont(const char *face, int px, bool bold)
-{
-    QFont f(QString::fromLatin1(face));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
 
-void SetTextColor(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
 } // namespace
 
 QIcon MsgKindIcon(tMsgKind Kind)
