@@ -152,6 +152,43 @@ TEST_F(CopyMoveTest, MoveEmptiesTheListAndTheResultWindowCounts)
     EXPECT_FALSE(window->mnShow->isEnabled());
 }
 
+TEST_F(CopyMoveTest, DoNotShowToggleIsStoredAtOnceAndStopsTheReports)
+{
+    const QByteArray target = dir.mkdir("t");
+    load({dir.write("s/a", "1")});
+    chooseTarget(target);
+    Show = true;
+    int shown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
+            ++shown;
+            w->lblShow->click(); // do not show this again: stored at once
+            LoadSettings();
+            EXPECT_FALSE(Show);
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
+    });
+    poll.start(20);
+    window->CopyMoveClick(0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(window->mnShow->isEnabled());
+    // The next job reports nothing; the menu item turns the reports back on.
+    chooseTarget(target);
+    window->CopyMoveClick(0);
+    EXPECT_EQ(shown, 1);
+    window->mnShowClick();
+    EXPECT_TRUE(Show);
+    EXPECT_FALSE(window->mnShow->isEnabled());
+}
+
+TEST_F(CopyMoveTest, GoMenuNearTheRightEdgeEndsAtTheEdge)
+{
+    EXPECT_EQ(PopupBelowButtonPos(QPoint(900, 500), 1024, true, 226), QPoint(798, 500));
+    EXPECT_EQ(PopupBelowButtonPos(QPoint(100, 500), 1024, true, 226), QPoint(100, 500));
+    EXPECT_EQ(PopupBelowButtonPos(QPoint(900, 500), 1024, false, 226), QPoint(900, 500));
+}
+
 TEST_F(CopyMoveTest, MissingSourceIsListedAndNothingIsCopied)
 {
     const QByteArray a = dir.write("s/a", "1");
