@@ -112,14 +112,14 @@ const QByteArray *LoadSound(const QString &key)
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
     if (!rw)
         return nullptr;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8 *data = nullptr;
     Uint32 length = 0;
     // freesrc = 1: SDL closes the memory reader; the samples are copied out.
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length))
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &data, &length))
         return nullptr;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, g_deviceSpec.format,
+    const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, g_deviceSpec.format,
                                         g_deviceSpec.channels, g_deviceSpec.freq);
     QByteArray out;
     if (built == 0) {
