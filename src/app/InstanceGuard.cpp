@@ -1,4 +1,5 @@
 #include "app/InstanceGuard.h"
+#include "util/Format.h"
 
 #include <QDir>
 #include <cerrno>
@@ -6,18 +7,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-static bool IsBlankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
-
-static QString Trimmed(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlankOrControl(s[b]))
-        ++b;
-    while (e > b && IsBlankOrControl(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
 
 QString GuardFolder()
 {
@@ -42,7 +31,7 @@ QString GuardFolder()
 
 tGuardResult TakeInstanceGuard(const QString &Name, quint32 Size)
 {
-    const QString name = Trimmed(Name);
+    const QString name = TrimBlanksAndControls(Name);
     if (name.isEmpty() || Size == 0 || name.contains(QLatin1Char('/')))
         return tGuardResult::BadParameter;
     const QString folder = GuardFolder();

@@ -462,6 +462,13 @@ void TfrmKovrin::BusyRefusal()
     ShowMsg(Tr(txtProgramBusy) + QLatin1Char('\r') + Tr(txtRequestIgnored), mkInformation);
 }
 
+bool TfrmKovrin::RefusedWhileBusy()
+{
+    if (IsBusy)
+        BusyRefusal();
+    return IsBusy;
+}
+
 void TfrmKovrin::SetWorkMode(tWorkMode mode)
 {
     WorkMode = mode;
@@ -560,10 +567,8 @@ void TfrmKovrin::FormResize()
 
 void TfrmKovrin::OpenClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     tOpenDialogTexts t;
     t.Title = Tr(txtSelectSourceFiles);
     const QString filter = Tr(txtFilterAllFiles);
@@ -670,10 +675,8 @@ void TfrmKovrin::ListViewColumnClick(int column)
 
 void TfrmKovrin::mnSortingClick(int tag)
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     SortKind = SortKindFromMenuTag(tag, SortKind);
     ListViewStartSort();
 }
@@ -682,10 +685,8 @@ void TfrmKovrin::mnSortingClick(int tag)
 
 void TfrmKovrin::mnFindClick(int tag)
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     Finder.StartFind(tag & 0xFF);
     FindDialogShown = true;
     FindDialog->move(frameGeometry().topLeft());
@@ -697,10 +698,8 @@ void TfrmKovrin::mnFindClick(int tag)
 
 void TfrmKovrin::mnAgainClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     Finder.ContinueFind();
     if (FindDialogShown)
         QTimer::singleShot(0, FindDialog, &QWidget::close);
@@ -711,10 +710,8 @@ void TfrmKovrin::FindDialogClose() { FindDialogShown = false; }
 
 void TfrmKovrin::FindDialogFind()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     const QString text = FindDialog->findText();
     for (;;) {
         mnAgain->setEnabled(!IsBlankFindText(text));
@@ -746,10 +743,8 @@ void TfrmKovrin::FindDialogFind()
 
 void TfrmKovrin::SelectAllClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ListView->selectAll();
     ListView->setFocus();
     RefreshWindowState();
@@ -757,10 +752,8 @@ void TfrmKovrin::SelectAllClick()
 
 void TfrmKovrin::DuplicateClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     QItemSelection sel;
     int first = -1;
     const auto &rows = m_model->rows();
@@ -784,10 +777,8 @@ void TfrmKovrin::DuplicateClick()
 
 void TfrmKovrin::DeleteClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     m_model->removeRowsAt(selectedRows());
     if (m_model->rowCount() == 0)
         resetColumnWidths();
@@ -796,10 +787,8 @@ void TfrmKovrin::DeleteClick()
 
 void TfrmKovrin::mnReverseClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ListView->setUpdatesEnabled(false);
     const int n = m_model->rowCount();
     if (n > 0) {
@@ -811,10 +800,8 @@ void TfrmKovrin::mnReverseClick()
 
 void TfrmKovrin::ClearClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ListView->setUpdatesEnabled(false);
     m_model->clear();
     ListView->setUpdatesEnabled(true);
@@ -945,11 +932,7 @@ void TfrmKovrin::ApplyCaptions()
 
 void TfrmKovrin::ShowPathInEdit(QLineEdit *edit, const QString &path, bool caretToEnd)
 {
-    QString t = path;
-    while (!t.isEmpty() && (t.front().isSpace() || t.front().category() == QChar::Other_Control))
-        t.remove(0, 1);
-    while (!t.isEmpty() && (t.back().isSpace() || t.back().category() == QChar::Other_Control))
-        t.chop(1);
+    const QString t = TrimBlanksAndControls(path);
     edit->setText(t);
     edit->setCursorPosition(caretToEnd ? int(t.size()) : qMin(1, int(t.size())));
     edit->setToolTip(TextWidthOf(path, edit->font()) > edit->width() ? HintTooltip(QLatin1Char(' ') + path + QStringLiteral(" |"))
@@ -966,10 +949,8 @@ void TfrmKovrin::EditMouseMove()
 
 void TfrmKovrin::TargetClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     QString folder;
     if (!BrowseForFolder(this, folder))
         return;
@@ -983,28 +964,22 @@ void TfrmKovrin::TargetClick()
 
 void TfrmKovrin::btnTargetViewClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ExploreFolder(edTarget->text());
 }
 
 void TfrmKovrin::btnGoClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     PopupBelowButton(btnGo, pmGo, true, 226);
 }
 
 void TfrmKovrin::CopyMoveClick(int tag)
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     const QString target = edTarget->text();
     const auto &rows = m_model->rows();
     // Same-folder check: by text (Latin letters folded) and by the real
@@ -1094,28 +1069,22 @@ void TfrmKovrin::closeEvent(QCloseEvent *e)
 
 void TfrmKovrin::pmOpenFileClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ShellOpenFile(m_popupNative);
 }
 
 void TfrmKovrin::pmOpenWithClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ShellOpenWith(m_popupNative);
 }
 
 void TfrmKovrin::pmDumpClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     struct stat st;
     if (::stat(m_popupNative.constData(), &st) != 0 || S_ISDIR(st.st_mode)) {
         ShowMsg(Tr(txtFileNotFound), mkError);
@@ -1125,10 +1094,8 @@ void TfrmKovrin::pmDumpClick()
 
 void TfrmKovrin::pmPropertiesClick()
 {
-    if (IsBusy) {
-        BusyRefusal();
+    if (RefusedWhileBusy())
         return;
-    }
     ShowFileProperties(m_popupNative);
 }
 

@@ -85,6 +85,9 @@ public:
     void ShowTotalSize();
     void MarkDuplicates();
     void BusyRefusal();
+    // Every command that would disturb a load asks this first: true (after
+    // the busy notice) while a load runs.
+    bool RefusedWhileBusy();
     void ShowPathInEdit(QLineEdit *edit, const QString &path, bool caretToEnd);
     void ListViewChange();
     void ListViewMouseDown(const QPoint &pos);

@@ -19,3 +19,15 @@ QString FormatMsg(const QString &pattern, const QStringList &values)
     }
     return out;
 }
+
+static bool IsBlankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
+
+QString TrimBlanksAndControls(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && IsBlankOrControl(text[b]))
+        ++b;
+    while (e > b && IsBlankOrControl(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}

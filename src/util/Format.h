@@ -5,3 +5,6 @@
 // Fills the "%s" and "%d" placeholders of a text in order with the given
 // values, in one pass: a value that itself holds "%" or "%1" stays as it is.
 QString FormatMsg(const QString &pattern, const QStringList &values);
+
+// The text without the blanks and control characters at either end.
+QString TrimBlanksAndControls(const QString &text);
