@@ -126,9 +126,10 @@ void TfrmKovrin::FormCreate()
     if (!IniExisted) {
         try {
             SaveSettings();
-        } catch (const std::exception &e) {
-            // The window still opens; the refusal is reported, not fatal.
-            QTimer::singleShot(0, this, [msg = QString::fromUtf8(e.what())] { ShowMsg(msg, mkError); });
+        } catch (const tSettingsWriteError &) {
+            // The window still opens; the refusal goes to the exception log
+            // and its error box from the event loop, as any other would.
+            QTimer::singleShot(0, this, [] { throw tSettingsWriteError(SettingsFileName); });
         }
     }
     SortKind = -1;
