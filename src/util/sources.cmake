@@ -4,6 +4,7 @@ target_sources(kovrin_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DosTime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkArea.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.cpp
 )
 target_sources(kovrin_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MeasureCanvas.cpp
