@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollBar>
+#include <climits>
+#include <unistd.h>
 #include <QToolButton>
 #include <QMenu>
 #include <QStackedWidget>
@@ -240,4 +243,37 @@ TEST(DumpViewer, LongPathIsShortenedWithTheFullPathAsTooltip)
         EXPECT_EQ(w.lblPath->text(), QString::fromUtf8(shortPath));
         EXPECT_TRUE(w.lblPath->toolTip().isEmpty());
     });
+}
+
+TEST(HexView, ScrollsThroughMoreLinesThanTheScrollBarCounts)
+{
+    // A sparse file of 64 GiB: four thousand million lines of sixteen bytes.
+    tTempDir dir;
+    const QByteArray path = dir.write("sparse.bin", QByteArray());
+    const qint64 size = 64LL << 30;
+    ASSERT_EQ(::truncate(path.constData(), size), 0);
+    tHexView view;
+    view.resize(700, 400);
+    view.show();
+    ASSERT_TRUE(view.openFile(path));
+    const qint64 lines = view.layout().lineCount();
+    EXPECT_EQ(lines, size / 16);
+    EXPECT_GT(lines, qint64(INT_MAX));
+
+    view.setSelection(size - 100, 4, true);
+    EXPECT_EQ(view.topLine(), qMin(view.layout().lineOf(size - 100) - tHexView::TextSearchIndent,
+                                   lines - view.visibleLines()));
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    EXPECT_TRUE(view.lineText(view.topLine()).startsWith(QStringLiteral("FFFFFF"))); // nine offset digits past 4 GiB
+    EXPECT_EQ(view.layout().offsetDigits(), 9);
+
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    EXPECT_NEAR(double(view.topLine()), double(lines - view.visibleLines()) / 2, double(lines) / (1 << 29));
+    view.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(view.topLine(), 0);
+
+    // Keyboard steps move by exact lines even where the bar cannot.
+    view.setTopLine(3000000000LL);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.topLine(), 3000000001LL);
 }
