@@ -7,6 +7,8 @@ target_sources(kovrin_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FindDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuImages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AboutTexts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuorRxLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QuorBitBtn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaptionBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KovrinWindow.cpp
