@@ -323,6 +323,11 @@ void TfrmAbout::FormCreate()
     btnClose->setText(TrL(txtAboutClose));
     btnClose->setToolTip(HintTooltip(TrL(txtAboutHintClose)));
     lblSecondLine->setText(TrL(txtAboutSecondLine));
+    // The shadow is drawn inside the label's own box: give the short labels
+    // room for it so that no letter is cut.
+    for (QLabel *l : {static_cast<QLabel *>(lblVM), static_cast<QLabel *>(lblVersion),
+                      static_cast<QLabel *>(lblCopyright)})
+        l->setMinimumWidth(l->sizeHint().width() + 4);
 
     // ---- the running system
     if (WindowsName.isEmpty())
@@ -387,7 +392,8 @@ void TfrmAbout::centreCopyright()
 {
     if (!lblDisp)
         return;
-    const int w = (pnlCopyright->width() - lblCopyright->sizeHint().width() - lblEnd->width()) / 2;
+    const int label = qMax(lblCopyright->sizeHint().width(), lblCopyright->minimumWidth());
+    const int w = (pnlCopyright->width() - label - lblEnd->width()) / 2;
     lblDisp->setFixedWidth(qMax(0, w));
 }
 
