@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,6 +193,34 @@ TEST_F(ListCommandsTest, ContextMenuShowsFileActionsOnlyForOneRow)
     EXPECT_TRUE(w.pmOpenFile->isVisible());
     EXPECT_EQ(w.PopupFileName, w.model()->row(1).fullPath());
     w.pmListView->hide();
+}
+
+TEST_F(ListCommandsTest, ViewOpensTheDumpViewerOnlyForAFileThatStillExists)
+{
+    load({"kept.bin", "gone.bin"});
+    TfrmKovrin &w = *window;
+    auto *sm = w.ListView->selectionModel();
+    int viewers = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *m = QApplication::activeModalWidget(); m && m->inherits("TfrmFlDumpER")) {
+            ++viewers;
+            QTest::keyClick(m, Qt::Key_Escape);
+        }
+    });
+    poll.start(20);
+    for (int row = 0; row < 2; ++row) {
+        sm->select(w.model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.ListViewMouseDown(QPoint(5, 5));
+        w.pmListView->hide();
+        if (w.model()->row(row).Caption == QStringLiteral("gone.bin"))
+            ::unlink(w.model()->row(row).nativePath().constData());
+        w.pmDumpClick();
+    }
+    EXPECT_EQ(viewers, 1);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].first, QStringLiteral("The system cannot find the file specified"));
+    EXPECT_EQ(g_messages[0].second, mkError);
 }
 
 TEST_F(ListCommandsTest, LineOptionTogglesAndIsStoredEachTime)

@@ -1,4 +1,5 @@
 #include "app/RunningWindow.h"
+#include "ui/Cursors.h"
 
 #include "platform/Sound.h"
 #include "ui/About.h"
@@ -26,7 +27,7 @@ void TfrmRunning::FormCreate()
     setFixedSize(500, 160);
     setWindowTitle(QString::fromLatin1(AppNameText));
     setWindowIcon(AppIcon());
-    setCursor(Qt::ArrowCursor);
+    SetCursorSlot(this, crArrow3D);
 
     QFont textFont(QStringLiteral("MS Sans Serif"));
     textFont.setBold(true);
@@ -61,7 +62,7 @@ void TfrmRunning::FormCreate()
     btnClose->setText(QStringLiteral("Close"));
     btnClose->setGeometry(192, 110, 96, 28);
     btnClose->setFocusPolicy(Qt::NoFocus);
-    btnClose->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(btnClose, crHand3D);
     connect(btnClose, &QPushButton::clicked, this, &TfrmRunning::btnCloseClick);
 
     for (QWidget *w : {static_cast<QWidget *>(lblText), static_cast<QWidget *>(lblTitle)})
@@ -98,7 +99,8 @@ void TfrmRunning::keyPressEvent(QKeyEvent *e)
 
 void TfrmRunning::mousePressEvent(QMouseEvent *e)
 {
-    setCursor(Qt::SizeAllCursor);
+    if (!Dragging)
+        SetOverrideCursorSlot(crMove3D);
     Dragging = true;
     m_dragStart = e->globalPosition().toPoint();
     m_windowStart = pos();
@@ -112,8 +114,10 @@ void TfrmRunning::mouseMoveEvent(QMouseEvent *e)
 
 void TfrmRunning::mouseReleaseEvent(QMouseEvent *)
 {
-    setCursor(Qt::ArrowCursor);
-    btnClose->setCursor(Qt::PointingHandCursor);
+    if (Dragging)
+        RestoreOverrideCursor();
+    SetCursorSlot(this, crArrow3D);
+    SetCursorSlot(btnClose, crHand3D);
     if (Dragging)
         FitWindowToWorkArea(this);
     Dragging = false;

@@ -1,4 +1,5 @@
 #include "app/SplashWindow.h"
+#include "ui/Cursors.h"
 
 #include "texts/LangTexts.h"
 #include "ui/AppIcon.h"
@@ -65,9 +66,9 @@ void TfrmLoading::FormCreate()
     lblLoading->setShadowPos(tShadowLabel::UpperRight);
     lblLoading->setGeometry(345 - 20 - 20 - 233 - 8, 4, 233 + 8, 64 + 6);
 
-    setCursor(Qt::WaitCursor);
-    pnlGeneralPanel->setCursor(Qt::WaitCursor);
-    pnlGeneralWork->setCursor(Qt::WaitCursor);
+    SetCursorSlot(this, crWait3D);
+    SetCursorSlot(pnlGeneralPanel, crWait3D);
+    SetCursorSlot(pnlGeneralWork, crWait3D);
     DrawIconScaled(AppIcon(), imgIcon);
 }
 

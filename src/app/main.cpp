@@ -6,12 +6,14 @@
 #include "app/Settings.h"
 #include "app/SplashWindow.h"
 #include "collect/MainWindow.h"
+#include "ui/Cursors.h"
 
 int main(int argc, char **argv)
 {
     KovrinApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
 
+    InstallCursorSet();
     LoadSettings();
     ShowSplashWindow();
 

@@ -1,4 +1,5 @@
 #include "collect/CountWindow.h"
+#include "ui/Cursors.h"
 
 #include "app/Settings.h"
 #include "texts/LangTexts.h"
@@ -62,11 +63,11 @@ void TfrmCount::FormCreate()
     auto *bottom = new QHBoxLayout;
     imgShow = new QLabel(this);
     imgShow->setFixedSize(16, 16);
-    imgShow->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(imgShow, crHand3D);
     imgShow->installEventFilter(this);
     lblShow = new QPushButton(this);
     lblShow->setFlat(true);
-    lblShow->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(lblShow, crHand3D);
     lblShow->setFocusPolicy(Qt::NoFocus);
     lblShow->setStyleSheet(QStringLiteral("QPushButton { color: #800000; border: none; text-align: left; font-size: 13px; }"
                                           "QPushButton:hover { color: #008080; }"));
@@ -81,7 +82,7 @@ void TfrmCount::FormCreate()
     btnClose->setFixedSize(85, 25);
     btnClose->setIcon(MenuImage(0));
     btnClose->setFocusPolicy(Qt::NoFocus);
-    btnClose->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(btnClose, crHand3D);
     bottom->addWidget(imgShow);
     bottom->addWidget(lblShow);
     bottom->addStretch(1);

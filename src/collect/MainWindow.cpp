@@ -1,4 +1,5 @@
 #include "collect/MainWindow.h"
+#include "ui/Cursors.h"
 
 #include "app/Settings.h"
 #include "app/SplashWindow.h"
@@ -23,6 +24,7 @@
 #include "util/SizeFormat.h"
 #include "util/TextMeasure.h"
 #include "util/WindowHelpers.h"
+#include "viewer/DumpViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +69,7 @@ QToolButton *SpeedButton(QWidget *parent, int image)
     b->setAutoRaise(true);
     b->setFixedSize(23, 22);
     b->setIcon(MenuImage(image));
-    b->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(b, crHand3D);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -81,7 +83,7 @@ TQuorBitBtn *HoverButton(QWidget *parent, const QFont &font, const QColor &color
     b->setFontStyleMove(fsBold);
     if (image >= 0)
         b->setIcon(MenuImage(image));
-    b->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(b, crHand3D);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -453,7 +455,7 @@ void TfrmKovrin::buildMenus()
     pmCopy = item(pmGo, txtCopyDescription, 16, {}, [this] { CopyMoveClick(0); });
     pmMove = item(pmGo, txtMoveDescription, 17, {}, [this] { CopyMoveClick(1); });
     for (QMenu *m : {mnFile, mnGo, mnLanguage, mnEdit, mnSearch, mnTools, mnSorting, mnHelp, pmListView, pmGo})
-        m->setCursor(Qt::PointingHandCursor);
+        SetCursorSlot(m, crHand3D);
 }
 
 // ---------------------------------------------------------------- state
@@ -476,18 +478,18 @@ void TfrmKovrin::SetWorkMode(tWorkMode mode)
     IsBusy = false;
     if (mode == tWorkMode::Opening) {
         IsBusy = true;
-        setCursor(Qt::WaitCursor);
-        PanelPageControl->setCursor(Qt::WaitCursor);
-        pnlLoading->setCursor(Qt::WaitCursor);
-        pnlStatus->setCursor(Qt::WaitCursor);
+        SetCursorSlot(this, crWait3D);
+        SetCursorSlot(PanelPageControl, crWait3D);
+        SetCursorSlot(pnlLoading, crWait3D);
+        SetCursorSlot(pnlStatus, crWait3D);
         Gauge->setValue(0);
         lblLoading->setText(Tr(txtOpening));
         PanelPageControl->setCurrentWidget(pnlLoading);
     } else {
-        setCursor(Qt::ArrowCursor);
-        PanelPageControl->setCursor(Qt::ArrowCursor);
-        pnlViewer->setCursor(Qt::ArrowCursor);
-        pnlStatus->setCursor(Qt::ArrowCursor);
+        SetCursorSlot(this, crArrow3D);
+        SetCursorSlot(PanelPageControl, crArrow3D);
+        SetCursorSlot(pnlViewer, crArrow3D);
+        SetCursorSlot(pnlStatus, crArrow3D);
         PanelPageControl->setCurrentWidget(pnlViewer);
     }
     if (FirstActivationDone)
@@ -525,7 +527,7 @@ void TfrmKovrin::ComponentChange()
     const bool target = !edTarget->text().isEmpty();
     const bool anySelected = ListView->selectionModel()->hasSelection();
     Notebook->setCurrentIndex(target ? 1 : 0);
-    ListView->viewport()->setCursor(rows > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    SetCursorSlot(ListView->viewport(), rows > 0 ? crHand3D : crArrow3D);
     mnClear->setEnabled(target || rows > 0);
     mnGoAction->setEnabled(target && rows > 0);
     mnSelectAll->setEnabled(rows > 0);
@@ -1091,6 +1093,7 @@ void TfrmKovrin::pmDumpClick()
         ShowMsg(Tr(txtFileNotFound), mkError);
         return;
     }
+    ShowFileDump(m_popupNative, false);
 }
 
 void TfrmKovrin::pmPropertiesClick()

@@ -1,5 +1,6 @@
 #include "texts/MessageWindow.h"
 #include "ui/Look.h"
+#include "ui/Cursors.h"
 
 #include "app/Application.h"
 #include "platform/Sound.h"
@@ -53,7 +54,7 @@ TfrmQuorMsg::TfrmQuorMsg(QWidget *parent) : tFramedDialog(parent)
     SetTextColor(this, Qt::black);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setCursor(Qt::ArrowCursor);
+    SetCursorSlot(this, crArrow3D);
 
     // The window can grow with its text but not shrink below this.
     setMinimumSize(MinWidth, MinHeight);
@@ -67,7 +68,7 @@ TfrmQuorMsg::TfrmQuorMsg(QWidget *parent) : tFramedDialog(parent)
     pnlGeneralPanel = new QWidget(this);
     pnlGeneralPanel->setObjectName(QStringLiteral("pnlGeneralPanel"));
     pnlGeneralPanel->setGeometry(contentsRect());
-    pnlGeneralPanel->setCursor(Qt::ArrowCursor);
+    SetCursorSlot(pnlGeneralPanel, crArrow3D);
 
     imgIcon = new QLabel(pnlGeneralPanel);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
@@ -84,7 +85,7 @@ TfrmQuorMsg::TfrmQuorMsg(QWidget *parent) : tFramedDialog(parent)
     pnlButton->setObjectName(QStringLiteral("pnlButton"));
     pnlButton->setFixedSize(175, 30);
     pnlButton->setFont(PixelFont("MS Sans Serif", 11, true));
-    pnlButton->setCursor(Qt::ArrowCursor);
+    SetCursorSlot(pnlButton, crArrow3D);
 
     auto makeButton = [this](const char *name, int left, int width, const QColor &color, int px,
                              QStyle::StandardPixmap picture) {
@@ -98,7 +99,7 @@ TfrmQuorMsg::TfrmQuorMsg(QWidget *parent) : tFramedDialog(parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false); // Enter alone never answers a question
         b->setIcon(style()->standardIcon(picture, nullptr, b));
-        b->setCursor(Qt::PointingHandCursor);
+        SetCursorSlot(b, crHand3D);
         return b;
     };
     btnOk = makeButton("btnOk", 0, 75, QColor(0, 128, 0), 13, QStyle::SP_DialogYesButton);

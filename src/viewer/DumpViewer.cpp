@@ -1,4 +1,5 @@
 #include "viewer/DumpViewer.h"
+#include "ui/Cursors.h"
 
 #include "platform/FileDialogs.h"
 #include "platform/Shell.h"
@@ -287,9 +288,9 @@ void TfrmFlDumpER::SetViewerTexts()
     setMinimumSize(minWidth[en ? 0 : 1][DumpShowOpen ? 1 : 0], 121);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-    pmSearch->setCursor(Qt::PointingHandCursor);
-    pmTools->setCursor(Qt::PointingHandCursor);
-    pmReview->setCursor(Qt::PointingHandCursor);
+    SetCursorSlot(pmSearch, crHand3D);
+    SetCursorSlot(pmTools, crHand3D);
+    SetCursorSlot(pmReview, crHand3D);
     pmFind->setText(TrL(txtFind));
     pmAgain->setText(TrL(txtSearchAgain) + QStringLiteral("   "));
     pmCopy->setText(TrL(txtCopySelectedText) + QStringLiteral("   "));
@@ -300,7 +301,7 @@ void TfrmFlDumpER::SetViewerTexts()
     pmCalculator->setText(TrL(txtCalculator));
 
     for (QWidget *w : {pnlToolbar, pnlBevel, static_cast<QWidget *>(_Notebook)})
-        w->setCursor(Qt::ArrowCursor);
+        SetCursorSlot(w, crArrow3D);
     _Notebook->setCurrentIndex(Language & 1);
 
     struct Pair {
@@ -315,18 +316,18 @@ void TfrmFlDumpER::SetViewerTexts()
         {pnlAbout_E, pnlAbout_R, btnAbout_E, btnAbout_R, txtAbout, txtHintMoreInfo},
     };
     for (const Pair &p : pairs) {
-        p.panelE->setCursor(Qt::ArrowCursor);
-        p.panelR->setCursor(Qt::ArrowCursor);
+        SetCursorSlot(p.panelE, crArrow3D);
+        SetCursorSlot(p.panelR, crArrow3D);
         for (QToolButton *b : {p.e, p.r}) {
-            b->setCursor(Qt::PointingHandCursor);
+            SetCursorSlot(b, crHand3D);
             b->setText(TrL(p.caption));
             b->setToolTip(HintTooltip(TrL(p.hint)));
         }
         SetTextColor(p.r, p.e->palette().color(QPalette::ButtonText));
         p.r->setIcon(p.e->icon());
     }
-    pnlView->setCursor(Qt::ArrowCursor);
-    ATBinHex->viewport()->setCursor(Qt::ArrowCursor);
+    SetCursorSlot(pnlView, crArrow3D);
+    SetCursorSlot(ATBinHex->viewport(), crArrow3D);
     lblStarting->setText(TrL(txtDuplicating));
     FindDialog->setLanguage(Language & 1);
 }

@@ -1,4 +1,5 @@
 #include "viewer/HexView.h"
+#include "ui/Cursors.h"
 
 #include "texts/Messages.h"
 #include "ui/Look.h"
@@ -29,7 +30,7 @@ tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&DumpCod
     p.setColor(QPalette::Text, clBlue);
     setPalette(p);
     viewport()->setAutoFillBackground(true);
-    viewport()->setCursor(Qt::ArrowCursor);
+    SetCursorSlot(viewport(), crArrow3D);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     fontChange();
