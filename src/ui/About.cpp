@@ -6,6 +6,7 @@
 #include "texts/LangTexts.h"
 #include "ui/AboutTexts.h"
 #include "ui/AppIcon.h"
+#include "ui/Cursors.h"
 #include "ui/Look.h"
 #include "ui/QuorBitBtn.h"
 #include "ui/QuorRxLabel.h"
@@ -135,7 +136,6 @@ void TfrmAbout::FormCreate()
 
     setFont(PixelFont("MS Sans Serif", 11));
     setWindowIcon(AppIcon());
-    setCursor(Qt::ArrowCursor);
     tCaptionStyle cs = captionBar()->captionStyle();
     cs.FontFace = QStringLiteral("Trebuchet MS");
     cs.FontPointSize = 14; // 19 pixels
@@ -338,6 +338,14 @@ void TfrmAbout::FormCreate()
     // The clock is measured while the sound plays.
     const double mhz = MeasureCpuMHz();
     lblInfo->setText(SystemInfoLine(facts, mhz, InstalledMemoryBytes(), QLocale()));
+
+    // The arrow over the window and its panels, the hand over what can be clicked.
+    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(pnlGeneralPanel), pnlGeneralWork,
+                       pnlIconTitle, pnlTitleVM, pnlVersion, pnlCopyright, pnlInormation, pnlInfo, pnlButton})
+        SetCursorSlot(w, crArrow3D);
+    for (QWidget *w : {static_cast<QWidget *>(lblCopyright), static_cast<QWidget *>(lblTelephone),
+                       static_cast<QWidget *>(btnClose)})
+        SetCursorSlot(w, crHand3D);
 
     connect(lblCopyright, &TQuorRxLabel::clicked, this, &TfrmAbout::lblCopyrightClick);
     connect(lblTelephone, &TQuorRxLabel::clicked, this, &TfrmAbout::lblTelephoneClick);
