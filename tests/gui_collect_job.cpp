@@ -10,6 +10,7 @@
 #include "texts/LangTexts.h"
 #include "texts/Messages.h"
 #include "ui/QuorBitBtn.h"
+#include "ui/QuorLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,7 +164,7 @@ TEST_F(CopyMoveTest, DoNotShowToggleIsStoredAtOnceAndStopsTheReports)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
             ++shown;
-            w->lblShow->click(); // do not show this again: stored at once
+            QTest::mouseClick(w->lblShow, Qt::LeftButton); // do not show this again: stored at once
             LoadSettings();
             EXPECT_FALSE(Show);
             QTest::keyClick(w, Qt::Key_Escape);

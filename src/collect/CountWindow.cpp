@@ -7,6 +7,7 @@
 #include "ui/Look.h"
 #include "ui/MenuImages.h"
 #include "ui/QuorBitBtn.h"
+#include "ui/QuorLabel.h"
 #include "util/WindowHelpers.h"
 
 #include <QApplication>
@@ -65,12 +66,12 @@ void TfrmCount::FormCreate()
     imgShow->setFixedSize(16, 16);
     SetCursorSlot(imgShow, crHand3D);
     imgShow->installEventFilter(this);
-    lblShow = new QPushButton(this);
-    lblShow->setFlat(true);
+    lblShow = new TQuorLabel(this);
+    lblShow->setFont(PixelFont("MS Sans Serif", 13));
+    lblShow->setFontColor(clMaroon);
+    lblShow->setFontColorMove(clTeal);
+    lblShow->setFontStyleMove(0);
     SetCursorSlot(lblShow, crHand3D);
-    lblShow->setFocusPolicy(Qt::NoFocus);
-    lblShow->setStyleSheet(QStringLiteral("QPushButton { color: #800000; border: none; text-align: left; font-size: 13px; }"
-                                          "QPushButton:hover { color: #008080; }"));
     btnClose = new TQuorBitBtn(this);
     QFont bf(QStringLiteral("MS Sans Serif"));
     bf.setPixelSize(11);
@@ -96,7 +97,7 @@ void TfrmCount::FormCreate()
     btnClose->setToolTip(HintTooltip(Tr(txtHintClose)));
     drawShowImage();
 
-    connect(lblShow, &QPushButton::clicked, this, &TfrmCount::ShowClick);
+    connect(lblShow, &TQuorLabel::clicked, this, &TfrmCount::ShowClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmCount::CloseClick);
     ReduceSystemMenu(this);
     resize(517, 87 + frame()->frameHeight());

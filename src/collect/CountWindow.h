@@ -5,6 +5,7 @@
 
 class QLabel;
 class TQuorBitBtn;
+class TQuorLabel;
 class QPushButton;
 
 class TfrmCount : public tFramedDialog {
@@ -15,7 +16,7 @@ public:
     QLabel *imgTitle = nullptr;
     QLabel *lblTitle = nullptr;
     QLabel *imgShow = nullptr;
-    QPushButton *lblShow = nullptr; // a hover label: clicking it toggles the option
+    TQuorLabel *lblShow = nullptr; // clicking it toggles the option
     TQuorBitBtn *btnClose = nullptr;
 
     void ShowClick();
