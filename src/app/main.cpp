@@ -7,6 +7,7 @@
 #include "app/SplashWindow.h"
 #include "collect/MainWindow.h"
 #include "ui/Cursors.h"
+#include "util/SystemInfo.h"
 
 int main(int argc, char **argv)
 {
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(true);
 
     InstallCursorSet();
+    DetectWindowsName(); // the system's name for the About window, taken once
     LoadSettings();
     ShowSplashWindow();
 
