@@ -2,28 +2,6 @@
 
 #include <QEnterEvent>
 
-tFontStyles FontStylesOf(const QFont &font)
-{
-    tFontStyles s = 0;
-    if (font.bold())
-        s |= fsBold;
-    if (font.italic())
-        s |= fsItalic;
-    if (font.underline())
-        s |= fsUnderline;
-    if (font.strikeOut())
-        s |= fsStrikeOut;
-    return s;
-}
-
-void ApplyFontStyles(QFont &font, tFontStyles styles)
-{
-    font.setBold(styles & fsBold);
-    font.setItalic(styles & fsItalic);
-    font.setUnderline(styles & fsUnderline);
-    font.setStrikeOut(styles & fsStrikeOut);
-}
-
 TQuorBitBtn::TQuorBitBtn(QWidget *parent) : QPushButton(parent) { init(); }
 
 TQuorBitBtn::TQuorBitBtn(const QString &text, QWidget *parent) : QPushButton(text, parent) { init(); }
@@ -32,7 +10,8 @@ void TQuorBitBtn::init()
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    m_fontStyleMove = FontStylesOf(font());
+    m_hover.Move.FontColor = Qt::white;
+    m_hover.Move.FontStyle = FontStylesOf(font());
     update();
 }
 
@@ -55,34 +34,32 @@ void TQuorBitBtn::setFontStyle(tFontStyles s)
 
 void TQuorBitBtn::setFontColorMove(const QColor &c)
 {
-    m_fontColorMove = c;
+    m_hover.Move.FontColor = c;
     update();
 }
 
 void TQuorBitBtn::setFontStyleMove(tFontStyles s)
 {
-    m_fontStyleMove = s;
+    m_hover.Move.FontStyle = s;
     update();
+}
+
+tHoverLook TQuorBitBtn::look() const { return {fontColor(), fontStyle(), std::nullopt}; }
+
+void TQuorBitBtn::showLook(const tHoverLook &l)
+{
+    setFontColor(l.FontColor);
+    setFontStyle(l.FontStyle);
 }
 
 void TQuorBitBtn::enterEvent(QEnterEvent *e)
 {
-    // The saved values are taken at each entering, so a colour set by code
-    // while the pointer is outside becomes the one restored later.
-    m_savedColor = fontColor();
-    setFontColor(m_fontColorMove);
-    m_savedStyle = fontStyle();
-    setFontStyle(m_fontStyleMove);
-    m_inside = true;
+    m_hover.enter([this] { return look(); }, [this](const tHoverLook &l) { showLook(l); });
     QPushButton::enterEvent(e);
 }
 
 void TQuorBitBtn::leaveEvent(QEvent *e)
 {
-    if (m_inside) {
-        setFontColor(m_savedColor);
-        setFontStyle(m_savedStyle);
-        m_inside = false;
-    }
+    m_hover.leave([this](const tHoverLook &l) { showLook(l); });
     QPushButton::leaveEvent(e);
 }

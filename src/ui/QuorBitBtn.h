@@ -1,21 +1,11 @@
 #pragma once
 // A flat push button that shows another font colour and style while the mouse
 // pointer is over it, and goes back to its own ones when the pointer leaves.
+#include "ui/Hover.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPushButton>
-
-// Font style flags, the same set the hover labels use.
-enum tFontStyle : unsigned {
-    fsBold = 1,
-    fsItalic = 2,
-    fsUnderline = 4,
-    fsStrikeOut = 8,
-};
-using tFontStyles = unsigned;
-
-tFontStyles FontStylesOf(const QFont &font);
-void ApplyFontStyles(QFont &font, tFontStyles styles);
 
 class TQuorBitBtn : public QPushButton {
     Q_OBJECT
@@ -31,12 +21,12 @@ public:
 
     // Shown while the pointer is over the button; a change takes effect at the
     // next entering of the pointer.
-    QColor FontColorMove() const { return m_fontColorMove; }
+    QColor FontColorMove() const { return m_hover.Move.FontColor; }
     void setFontColorMove(const QColor &c);
-    tFontStyles FontStyleMove() const { return m_fontStyleMove; }
+    tFontStyles FontStyleMove() const { return m_hover.Move.FontStyle; }
     void setFontStyleMove(tFontStyles s);
 
-    bool isHighlighted() const { return m_inside; }
+    bool isHighlighted() const { return m_hover.inside(); }
 
 protected:
     void enterEvent(QEnterEvent *e) override;
@@ -44,9 +34,7 @@ protected:
 
 private:
     void init();
-    QColor m_fontColorMove = Qt::white;
-    QColor m_savedColor;
-    tFontStyles m_fontStyleMove = 0;
-    tFontStyles m_savedStyle = 0;
-    bool m_inside = false;
+    tHoverLook look() const;
+    void showLook(const tHoverLook &l);
+    tHoverHighlight m_hover;
 };

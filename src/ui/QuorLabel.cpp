@@ -12,7 +12,8 @@ void TQuorLabel::init()
     // Background and font come from the parent; only the pointer is its own.
     setAutoFillBackground(false);
     setCursor(Qt::PointingHandCursor);
-    m_fontStyleMove = FontStylesOf(font());
+    m_hover.Move.FontColor = Qt::white;
+    m_hover.Move.FontStyle = FontStylesOf(font());
     update();
 }
 
@@ -34,59 +35,47 @@ void TQuorLabel::setFontStyle(tFontStyles s)
 
 void TQuorLabel::setFontColorMove(const QColor &c)
 {
-    m_fontColorMove = c;
+    m_hover.Move.FontColor = c;
     update();
 }
 
 void TQuorLabel::setFontStyleMove(tFontStyles s)
 {
-    m_fontStyleMove = s;
+    m_hover.Move.FontStyle = s;
     update();
+}
+
+void TQuorLabel::showLook(const tHoverLook &l)
+{
+    setFontColor(l.FontColor);
+    setFontStyle(l.FontStyle);
 }
 
 void TQuorLabel::enterEvent(QEnterEvent *e)
 {
-    // Saved at each entering: a colour set by code while the pointer was
-    // outside is the one the leaving puts back.
-    if (!m_inside) {
-        m_savedColor = fontColor();
-        m_savedStyle = fontStyle();
-    }
-    setFontColor(m_fontColorMove);
-    setFontStyle(m_fontStyleMove);
-    m_inside = true;
+    m_hover.enter([this] { return tHoverLook{fontColor(), fontStyle(), std::nullopt}; },
+                  [this](const tHoverLook &l) { showLook(l); });
     QLabel::enterEvent(e);
 }
 
 void TQuorLabel::leaveEvent(QEvent *e)
 {
-    if (m_inside) {
-        setFontColor(m_savedColor);
-        setFontStyle(m_savedStyle);
-        m_inside = false;
-    }
-    m_pressed = false;
+    m_hover.leave([this](const tHoverLook &l) { showLook(l); });
+    m_click.reset();
     QLabel::leaveEvent(e);
 }
 
 void TQuorLabel::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton) {
-        m_pressed = true;
-        e->accept();
-        return;
-    }
-    QLabel::mousePressEvent(e);
+    if (!m_click.press(e))
+        QLabel::mousePressEvent(e);
 }
 
 void TQuorLabel::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        e->accept();
-        if (rect().contains(e->position().toPoint()))
-            emit clicked();
-        return;
-    }
-    QLabel::mouseReleaseEvent(e);
+    const bool tracked = m_click.pressed();
+    if (m_click.release(e, this))
+        emit clicked();
+    else if (!tracked)
+        QLabel::mouseReleaseEvent(e);
 }

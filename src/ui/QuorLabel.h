@@ -2,7 +2,7 @@
 // A plain label that shows another font colour and style while the mouse
 // pointer is over it, goes back to its own ones when the pointer leaves, and
 // answers a click.
-#include "ui/QuorBitBtn.h" // tFontStyles and its helpers
+#include "ui/Hover.h"
 
 #include <QColor>
 #include <QLabel>
@@ -21,12 +21,12 @@ public:
 
     // Shown while the pointer is over the label; a change takes effect at the
     // next entering of the pointer.
-    QColor FontColorMove() const { return m_fontColorMove; }
+    QColor FontColorMove() const { return m_hover.Move.FontColor; }
     void setFontColorMove(const QColor &c);
-    tFontStyles FontStyleMove() const { return m_fontStyleMove; }
+    tFontStyles FontStyleMove() const { return m_hover.Move.FontStyle; }
     void setFontStyleMove(tFontStyles s);
 
-    bool isHighlighted() const { return m_inside; }
+    bool isHighlighted() const { return m_hover.inside(); }
 
 signals:
     // A left-button press and release both over the label.
@@ -40,10 +40,7 @@ protected:
 
 private:
     void init();
-    QColor m_fontColorMove = Qt::white;
-    QColor m_savedColor;
-    tFontStyles m_fontStyleMove = 0;
-    tFontStyles m_savedStyle = 0;
-    bool m_inside = false;
-    bool m_pressed = false;
+    void showLook(const tHoverLook &l);
+    tHoverHighlight m_hover;
+    tClickTracker m_click;
 };

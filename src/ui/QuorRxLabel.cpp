@@ -7,7 +7,9 @@ TQuorRxLabel::TQuorRxLabel(QWidget *parent) : tShadowLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setShadowColor(Qt::white);
-    m_fontStyleMove = FontStylesOf(font());
+    m_hover.Move.FontColor = Qt::white;
+    m_hover.Move.ShadowColor = QColor(Qt::black);
+    m_hover.Move.FontStyle = FontStylesOf(font());
     update();
 }
 
@@ -20,68 +22,55 @@ void TQuorRxLabel::setFontStyle(tFontStyles s)
 
 void TQuorRxLabel::setFontColorMove(const QColor &c)
 {
-    m_fontColorMove = c;
+    m_hover.Move.FontColor = c;
     update();
 }
 
 void TQuorRxLabel::setShadowColorMove(const QColor &c)
 {
-    m_shadowColorMove = c;
+    m_hover.Move.ShadowColor = c;
     update();
 }
 
 void TQuorRxLabel::setFontStyleMove(tFontStyles s)
 {
-    m_fontStyleMove = s;
+    m_hover.Move.FontStyle = s;
     update();
+}
+
+void TQuorRxLabel::showLook(const tHoverLook &l)
+{
+    setFontColor(l.FontColor);
+    if (l.ShadowColor)
+        setShadowColor(*l.ShadowColor);
+    setFontStyle(l.FontStyle);
 }
 
 void TQuorRxLabel::enterEvent(QEnterEvent *e)
 {
-    // Saved at each entering: a colour set by code while the pointer was
-    // outside is the one put back on leaving.
-    if (!m_inside) {
-        m_savedColor = fontColor();
-        setFontColor(m_fontColorMove);
-        m_savedShadow = shadowColor();
-        setShadowColor(m_shadowColorMove);
-        m_savedStyle = fontStyle();
-        setFontStyle(m_fontStyleMove);
-        m_inside = true;
-    }
+    m_hover.enter([this] { return tHoverLook{fontColor(), fontStyle(), shadowColor()}; },
+                  [this](const tHoverLook &l) { showLook(l); });
     tShadowLabel::enterEvent(e);
 }
 
 void TQuorRxLabel::leaveEvent(QEvent *e)
 {
-    if (m_inside) {
-        setFontColor(m_savedColor);
-        setShadowColor(m_savedShadow);
-        setFontStyle(m_savedStyle);
-        m_inside = false;
-    }
-    m_pressed = false;
+    m_hover.leave([this](const tHoverLook &l) { showLook(l); });
+    m_click.reset();
     tShadowLabel::leaveEvent(e);
 }
 
 void TQuorRxLabel::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton) {
-        m_pressed = true;
-        e->accept();
-        return;
-    }
-    tShadowLabel::mousePressEvent(e);
+    if (!m_click.press(e))
+        tShadowLabel::mousePressEvent(e);
 }
 
 void TQuorRxLabel::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && m_pressed) {
-        m_pressed = false;
-        e->accept();
-        if (rect().contains(e->position().toPoint()))
-            emit clicked();
-        return;
-    }
-    tShadowLabel::mouseReleaseEvent(e);
+    const bool tracked = m_click.pressed();
+    if (m_click.release(e, this))
+        emit clicked();
+    else if (!tracked)
+        tShadowLabel::mouseReleaseEvent(e);
 }

@@ -2,7 +2,7 @@
 // A shadowed label that shows another font colour, shadow colour and font
 // style while the mouse pointer is over it, and goes back to its own ones when
 // the pointer leaves. Used for the clickable links of the About window.
-#include "ui/QuorBitBtn.h" // tFontStyles
+#include "ui/Hover.h"
 #include "ui/ShadowLabel.h"
 
 #include <QColor>
@@ -19,14 +19,14 @@ public:
 
     // Shown while the pointer is over the label; a change takes effect at the
     // next entering of the pointer.
-    QColor FontColorMove() const { return m_fontColorMove; }
+    QColor FontColorMove() const { return m_hover.Move.FontColor; }
     void setFontColorMove(const QColor &c);
-    QColor ShadowColorMove() const { return m_shadowColorMove; }
+    QColor ShadowColorMove() const { return m_hover.Move.ShadowColor.value_or(Qt::black); }
     void setShadowColorMove(const QColor &c);
-    tFontStyles FontStyleMove() const { return m_fontStyleMove; }
+    tFontStyles FontStyleMove() const { return m_hover.Move.FontStyle; }
     void setFontStyleMove(tFontStyles s);
 
-    bool isHighlighted() const { return m_inside; }
+    bool isHighlighted() const { return m_hover.inside(); }
 
 signals:
     // A left-button press and release inside the label.
@@ -39,12 +39,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    QColor m_fontColorMove = Qt::white;
-    QColor m_savedColor;
-    QColor m_shadowColorMove = Qt::black;
-    QColor m_savedShadow;
-    tFontStyles m_fontStyleMove = 0;
-    tFontStyles m_savedStyle = 0;
-    bool m_inside = false;
-    bool m_pressed = false;
+    void showLook(const tHoverLook &l);
+    tHoverHighlight m_hover;
+    tClickTracker m_click;
 };

@@ -1,6 +1,7 @@
 target_sources(kovrin_core PRIVATE
 )
 target_sources(kovrin_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Hover.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Look.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShadowLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppIcon.cpp
