@@ -226,7 +226,16 @@ private:
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
     tFileOpDecision ask(int i, const Fail &f, int batchFiles);
-    int &nextNumber(const QByteArray &base) { return nextN[base]; }
+    // The number to try after n was taken: past every number this job already
+    // handed out for the same name, so many files of one name do not each
+    // walk the taken names from (2) again.
+    int nextCollisionNumber(const QByteArray &base, int n)
+    {
+        int &next = nextN[base];
+        n = std::max(n + 1, next);
+        next = n + 1;
+        return n;
+    }
     void report(bool force);
 
     const tFileOpRequest &req;
@@ -467,9 +476,7 @@ Fail Engine::renameFile(int i, QByteArray &name, bool &crossDevice)
                 return {};
             if (!req.RenameOnCollision)
                 return {EEXIST, tFileOpStep::Rename};
-            int &next = nextNumber(base);
-            n = std::max(n + 1, next);
-            next = n + 1;
+            n = nextCollisionNumber(base, n);
             continue;
         }
         return {e, e == ENOENT ? tFileOpStep::OpenSource : tFileOpStep::Rename};
@@ -654,9 +661,7 @@ Fail Engine::publishTmpfile(int fd, const QByteArray &base, QByteArray &name)
             return {errno, tFileOpStep::Publish};
         if (!req.RenameOnCollision)
             return {EEXIST, tFileOpStep::Publish};
-        int &next = nextNumber(base);
-        n = std::max(n + 1, next);
-        next = n + 1;
+        n = nextCollisionNumber(base, n);
     }
 }
 
@@ -677,9 +682,7 @@ Fail Engine::publishNamed(const QByteArray &tmp, const QByteArray &base, QByteAr
             return {errno, tFileOpStep::Publish};
         if (!req.RenameOnCollision)
             return {EEXIST, tFileOpStep::Publish};
-        int &next = nextNumber(base);
-        n = std::max(n + 1, next);
-        next = n + 1;
+        n = nextCollisionNumber(base, n);
     }
 }
 
@@ -708,9 +711,7 @@ Fail Engine::copySymlink(int i, QByteArray &name, struct stat &st)
             return {errno, tFileOpStep::CreateTarget};
         if (!req.RenameOnCollision)
             return {EEXIST, tFileOpStep::Publish};
-        int &next = nextNumber(base);
-        n = std::max(n + 1, next);
-        next = n + 1;
+        n = nextCollisionNumber(base, n);
     }
 }
 
