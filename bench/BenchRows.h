@@ -3,7 +3,7 @@
 // shaped like a real collection (photos, documents, sources, some Cyrillic
 // names, duplicate names, a few files of several GiB, unreadable times), made
 // from a fixed seed so that every run sorts and searches the same rows.
-#include "collect/FileRow.h"
+#include "core/collect/FileRow.h"
 
 #include <QRandomGenerator>
 #include <QString>

@@ -7,10 +7,10 @@
 //    small and of a big file. Target: the same for both (the viewer reads only
 //    the lines it shows).
 // Usage: bench_dump [MiB]   (default 256)
-#include "viewer/DumpLayout.h"
-#include "viewer/DumpReader.h"
-#include "viewer/DumpSearch.h"
-#include "viewer/HexView.h"
+#include "core/viewer/DumpLayout.h"
+#include "core/viewer/DumpReader.h"
+#include "core/viewer/DumpSearch.h"
+#include "gui/viewer/HexView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Runs the copy/move engine without a window, for scripts/bench_fileop.sh:
 //   bench_fileop copy|move <target> <list file: source paths separated by NUL>
 // Prints the seconds the job took, including the final sync of the target.
-#include "collect/FileOperation.h"
+#include "fileops/FileOperation.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // duplicate-marked, side by side with a bare loop that only calls stat and
 // statvfs on the same files. Prints both times, the ratio and the memory each
 // row takes. Target: the load takes at most twice the bare loop.
-#include "collect/FileListModel.h"
-#include "collect/FileRowBuilder.h"
-#include "collect/Sorting.h"
+#include "core/collect/FileListModel.h"
+#include "core/collect/FileRowBuilder.h"
+#include "core/collect/Sorting.h"
 
 #include <QCoreApplication>
 #include <QDir>

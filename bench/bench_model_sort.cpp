@@ -4,9 +4,9 @@
 // against one such sort. Targets: model sort <= 3x the plain sort; the find
 // under a tenth of one sort.
 #include "BenchRows.h"
-#include "collect/FileListModel.h"
-#include "collect/ListFind.h"
-#include "collect/Sorting.h"
+#include "core/collect/FileListModel.h"
+#include "core/collect/ListFind.h"
+#include "core/collect/Sorting.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -9,8 +9,8 @@
 // Each figure is the best of several runs (argument 1, default 9), since the
 // machine is shared.
 #include "BenchRows.h"
-#include "collect/ListFind.h"
-#include "collect/Sorting.h"
+#include "core/collect/ListFind.h"
+#include "core/collect/Sorting.h"
 
 #include <algorithm>
 #include <chrono>

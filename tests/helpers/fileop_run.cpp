@@ -1,7 +1,7 @@
 // Runs one copy/move job without a window, for tests that kill it midway.
 //   fileop_run copy|move <target> [--slow] <source>...
 // Prints "P <bytes done>" at every progress report and "END <files done>" at the end.
-#include "collect/FileOperation.h"
+#include "fileops/FileOperation.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Takes the single-instance guard and says what it found: "first" or
 // "running". With "hold" as argument the first instance then waits until it
 // is killed, keeping the guard.
-#include "app/InstanceGuard.h"
+#include "core/app/InstanceGuard.h"
 
 #include <cstdio>
 #include <cstring>

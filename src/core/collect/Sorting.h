@@ -1,0 +1,60 @@
+#pragma once
+// Orders of the file list. Every order is one text key per row, compared code
+// unit by code unit with only the Latin letters a-z folded to A-Z.
+#include "core/collect/FileRow.h"
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+// SortKind values. Any value outside 0..4 sorts by size; -1 is the size order
+// the window starts with.
+enum : int {
+    skByName = 0,
+    skByPath = 1,
+    skByTime = 2,
+    skUnsorted = 3, // the order in which the rows were added
+    skByExt = 4,
+    skBySize = -1,
+};
+
+// Separator inside keys. It sorts below every printable character, so a name
+// that is a prefix of another name goes first ("ab" before "ab c"), and in the
+// folder order /a goes before "/a b", which goes before /a/sub.
+inline constexpr char16_t SortKeySep = 1;
+
+// The key of a row for an order:
+//   0  name SEP folder SEP
+//   1  folder without its trailing '/' SEP name SEP
+//   2  time key SEP name SEP folder SEP
+//   3  order key SEP name SEP folder SEP
+//   4  extension SEP name SEP folder SEP
+//   other  size on disk as 16 upper-case hex digits (full 64 bits) SEP name SEP
+// The size key holds no folder: equal size and name compare equal whatever
+// the folders. It carries all 64 bits so that files of 4 GiB and more sort by
+// their real size.
+QString SortKey(const FileRow &row, int SortKind);
+
+// Negative when a goes first, 0 when equal, positive otherwise. Code units are
+// compared over the shorter length with a-z folded to A-Z; every other code
+// unit (Cyrillic included) compares by its code, so "Б..." goes before
+// "б...". The first difference decides; if one key is a prefix of the other,
+// the shorter goes first.
+int CompareSortKeys(QStringView a, QStringView b);
+
+// The comparison of two rows in an order: CompareSortKeys of their keys.
+int ListViewSortProc(const FileRow &row1, const FileRow &row2, int SortKind);
+
+// Sorts the rows ascending in an order. Rows whose keys compare equal keep
+// their relative order. Each row's key is built once per sort; the result is
+// the same as a stable sort comparing with ListViewSortProc at every step.
+void SortFileRows(std::vector<FileRow> &rows, int SortKind);
+
+// The Sorting submenu's item tags (by name 1, by path 2, by extension 3, by
+// time 4, by size 5, unsorted 6) to a SortKind; any other tag keeps current.
+int SortKindFromMenuTag(int tag, int current);
+
+// Caption of list column 0 (name) or 1 (path): an upward arrow and a blank
+// ("\u2191 ") before the text when SortKind is the column's own order, three
+// blanks otherwise. The arrow stands for the character 0x18 that the classic
+// header fonts drew as an up arrow; it marks the ascending order in use.
+QString SortColumnCaption(int column, int SortKind, const QString &text);

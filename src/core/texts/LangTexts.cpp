@@ -1,0 +1,205 @@
+// The bilingual text table: every text the program shows in its own windows,
+// English in slot 0 and Russian in slot 1, UTF-8 encoded. The texts are kept
+// character for character, blanks, curly quotes and all; note that the Russian
+// txtProperties begins with a Latin capital C, and the Russian
+// txtCloseProgramQuery uses straight quotes where the English one has curly ones.
+#include "core/texts/LangTexts.h"
+
+int Language = 0;
+int LangIndex = 0;
+int LangCharset = 1;
+
+// Buttons, menus and captions.
+const tLangText txtNo = {{"No",
+    "Нет"}};
+const tLangText txtYes = {{"Yes",
+    "Да"}};
+const tLangText txtClose = {{"Close",
+    "Закрыть"}};
+const tLangText txtCancel = {{"Cancel",
+    "Отменить"}};
+const tLangText txtLanguage = {{"Language",
+    "Язык (Language)"}};
+const tLangText txtEnglish = {{"English",
+    "Английский (English)"}};
+const tLangText txtRussian = {{"Russian",
+    "Русский (Russian)"}};
+const tLangText txtFile = {{"File",
+    "Файл"}};
+const tLangText txtExit = {{"Exit",
+    "Выход"}};
+const tLangText txtOpen = {{"Open",
+    "Открыть"}};
+const tLangText txtOpenWith = {{"Open With...",
+    "Открыть с помощью..."}};
+const tLangText txtSearch = {{"Search",
+    "Поиск"}};
+const tLangText txtFind = {{"Find",
+    "Найти"}};
+const tLangText txtFindInNames = {{"Find (only in file names)",
+    "Найти (только в именах файлов)"}};
+const tLangText txtSearchAgain = {{"Search Again",
+    "Искать снова"}};
+const tLangText txtEdit = {{"Edit",
+    "Редактировать"}};
+const tLangText txtTools = {{"Tools",
+    "Инструменты"}};
+const tLangText txtViewHexBin = {{"View (hex/bin)",
+    "Смотреть (hex/bin)"}};
+const tLangText txtProperties = {{"Properties",
+    "Cвойства"}};
+const tLangText txtHighlightLine = {{"Highlight line",
+    "Выделить линию"}};
+const tLangText txtClearAll = {{"Clear ALL",
+    "Очистить все"}};
+const tLangText txtCalculator = {{"Calculator",
+    "Калькулятор"}};
+const tLangText txtReviewMode = {{"Review mode",
+    "Режим просмотра"}};
+const tLangText txtBinaryMode = {{"Binary (fixed line length)",
+    "Двоичный (фиксированная длина строки)"}};
+const tLangText txtHexMode = {{"Hexadecimal",
+    "Шестнадцатеричный"}};
+const tLangText txtHelp = {{"Help",
+    "Помощь"}};
+const tLangText txtInfo = {{"Info",
+    "Информация"}};
+const tLangText txtAbout = {{"About",
+    "О программе"}};
+const tLangText txtCopySelectedText = {{"Copy selected text",
+    "Копировать выделенный текст"}};
+const tLangText txtDeleteSelection = {{"Delete selection",
+    "Удалить выделеное"}};
+const tLangText txtSelectAll = {{"Select ALL",
+    "Выбрать все"}};
+const tLangText txtSelectDuplicate = {{"Select the duplicate",
+    "Выбрать дублированные"}};
+const tLangText txtSelectDuplicates = {{"Select duplicates",
+    "Выбрать повторяющиеся"}};
+const tLangText txtReverseSelected = {{"Reverse selected",
+    "Реверс выбранных"}};
+const tLangText txtSorting = {{"Sorting",
+    "Сортировка"}};
+const tLangText txtSortByName = {{"By file name",
+    "По имени файла"}};
+const tLangText txtSortByPath = {{"By file path",
+    "По пути файла"}};
+const tLangText txtSortByTime = {{"By the time of creation",
+    "По времени создания"}};
+const tLangText txtSortByExtension = {{"By file extension",
+    "По расширению файла"}};
+const tLangText txtSortBySize = {{"By file size",
+    "По размеру файла"}};
+const tLangText txtUnsorted = {{"Unsorted",
+    "Несортированный"}};
+const tLangText txtLetsGo = {{"Let's go",
+    "Поехали"}};
+const tLangText txtShowMessage = {{"Show  message",
+    "Показать сообщения"}};
+const tLangText txtTargetFolder = {{"Target folder",
+    "Целевая папка"}};
+const tLangText txtColFileName = {{"File name",
+    "Имя файла"}};
+const tLangText txtColSourcePath = {{"Source path",
+    "Исходный путь"}};
+const tLangText txtForming = {{"Forming",
+    "Формирование"}};
+const tLangText txtOpening = {{"Opening...",
+    "Открытие..."}};
+const tLangText txtDuplicating = {{"Duplicate...",
+    "Дублирование..."}};
+const tLangText txtTotalFiles = {{"Total files: ",
+    "Всего файлов: "}};
+const tLangText txtSizeOnDisk = {{";   Size on disk: ",
+    ";   Размер на диске: "}};
+const tLangText txtBytes = {{" bytes",
+    " байт"}};
+const tLangText txtDoNotShow = {{"Do not show this message.",
+    "Больше не показывать это сообщение."}};
+const tLangText txtProgramDescription = {{"The kovrin source files to the target folder.",
+    "Сборка исходных файлов в целевую папку."}};
+const tLangText txtCopyDescription = {{"Copy source files to target folder",
+    "Скопировать исходные файлы в папку"}};
+const tLangText txtMoveDescription = {{"Move source files to target folder",
+    "Переместить исходные файлы в папку"}};
+
+// Hints: short hint (the tooltip), bar, empty long hint.
+const tLangText txtHintExit = {{" close the program and “Exit” |",
+    " закрыть программу и “Выйти” |"}};
+const tLangText txtHintClose = {{" click here to close |",
+    " нажмите здесь, чтобы закрыть |"}};
+const tLangText txtHintSelectSource = {{" please select source file |",
+    " пожалуйста, выберите исходный файл |"}};
+const tLangText txtHintOpenFolder = {{" open folder |",
+    " открыть папку |"}};
+const tLangText txtHintSelectTarget = {{" please select target folder |",
+    " пожалуйста, назначьте целевую папку |"}};
+const tLangText txtHintClearAll = {{" clear all |",
+    " очистить все |"}};
+const tLangText txtHintMoreInfo = {{" if you want to view \r more information, \r please click here |",
+    " если вы хотите просмотреть \r дополнительную информацию, \r пожалуйста, нажмите на меня |"}};
+const tLangText txtHintDoNotShow = {{" click here not to show this message again |",
+    " нажмите здесь, чтобы не показывать это сообщение |"}};
+
+// File and folder dialogs.
+const tLangText txtSelectSourceFiles = {{"Please select source file(s).",
+    "Пожалуйста, выберите исходный файл(ы)."}};
+const tLangText txtSelectSourceFolder = {{"Please select source folder.",
+    "Пожалуйста, выберите исходную папку."}};
+const tLangText txtSelectTargetFolder = {{"Please select target folder.",
+    "Пожалуйста, назначьте целевую папку."}};
+const tLangText txtFilesOfType = {{"Files of type:",
+    "Тип файлов:"}};
+const tLangText txtLookIn = {{"Look in:",
+    "Искать в:"}};
+const tLangText txtFileNameLabel = {{"File name:",
+    "Имя файла:"}};
+const tLangText txtFilterAllFiles = {{"All files|*.*",
+    "Все файлы|*.*"}};
+const tLangText txtFilterAnyFile = {{"Any file (*.*)|*.*",
+    "Любой файл (*.*)|*.*"}};
+
+// Messages.
+const tLangText txtExitQuery = {{"Are you sure do you want to close this application\r\n\t     and Exit from program?",
+    "Вы действительно хотите закрыть это приложение\r\n\t        и выйти из программы?"}};
+const tLangText txtAbortIgnored = {{"Abort ignored",
+    "Завершение игнорируются"}};
+const tLangText txtDataModified = {{"Was detected modification data.",
+    "Было обнаружено изменение данных."}};
+const tLangText txtCloseProgramQuery = {{"Do you really want to close the program and “Exit”",
+    "Вы действительно хотите закрыть программу и \"Выйти\""}};
+const tLangText txtSourceNotFound = {{"Not found source files:",
+    "Не найдены исходные файлы:"}};
+const tLangText txtSameFolder = {{"The name of the source folder and target the are the same.",
+    "Имя исходной папки и целевой совпадают."}};
+const tLangText txtFolderNotEmpty = {{"The folder is not empty",
+    "Папка не пуста"}};
+const tLangText txtCopiedFiles = {{"Copied %d file(s).",
+    "Скопировано %d файл(ов)."}};
+const tLangText txtMovedFiles = {{"Moved to %d file(s).",
+    "Перемещено %d файл(ов)."}};
+const tLangText txtFoundDuplicates = {{"Found duplication %d file(s)",
+    "Найдено дублирование %d файл(ов)"}};
+const tLangText txtSelectedItems = {{"Selected %d item(s)",
+    "Выбрано %d элемент(ов)"}};
+const tLangText txtProgramBusy = {{"Program in the process.",
+    "Программа в процессе."}};
+const tLangText txtRequestIgnored = {{"Request is ignored.",
+    "Запрос игнорируются."}};
+const tLangText txtSearchBlank = {{"The search string cannot be blank.",
+    "Строка поиска не может быть пустой."}};
+const tLangText txtNotFoundSearchAgain = {{"Cannot find text «%s».\r\rSearch again from “%s” information?",
+    "Не удается найти «%s».\r\rПрододжить поиск с “%s” информации?"}};
+const tLangText txtTop = {{"TOP",
+    "НАЧАЛА"}};
+const tLangText txtBottom = {{"BOTTOM",
+    "КОНЦА"}};
+const tLangText txtInfoHowTo = {{"If you want to view other information:\r• select item(s)\r• press right mouse button.",
+    "Если вы хотите просмотреть другую информацию:\r• выберите объект(ы)\r• нажмите правую кнопку мыши."}};
+const tLangText txtFileNotFound = {{"The system cannot find the file specified",
+    "Не удается найти указанный файл"}};
+const tLangText txtPathNotFound = {{"The system cannot find the path specified",
+    "Системе не удается найти указанный путь"}};
+
+// The search-restart word by direction: 0 = top, 1 = bottom.
+const tLangText txtTopBottom[2] = {txtTop, txtBottom};

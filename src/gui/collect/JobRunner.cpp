@@ -1,0 +1,176 @@
+#include "gui/collect/JobRunner.h"
+
+#include "core/texts/LangTexts.h"
+#include "core/texts/ResultTexts.h"
+#include "gui/ui/KovrinWindow.h"
+#include "core/util/Format.h"
+#include "core/util/SizeFormat.h"
+#include "gui/util/WindowHelpers.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString SizeText(qint64 bytes)
+{
+    const tSizeText t = FormatTotalSize(quint64(qMax<qint64>(0, bytes)), QLocale::system(), Tr(txtBytes));
+    return t.value + t.unit;
+}
+
+QString DurationText(qint64 seconds)
+{
+    if (seconds < 60)
+        return QStringLiteral("0:%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    if (seconds < 3600)
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The question after a file failed: Retry, Skip, Skip all or Cancel.
+class tFileErrorDialog : public tFramedDialog {
+public:
+    tFileErrorDialog(QWidget *parent, const tFileOpError &e) : tFramedDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Kovrin files"));
+        ReduceSystemMenu(this);
+        auto *v = new QVBoxLayout(this);
+        auto *text = new QLabel(this);
+        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), e.Reason});
+        msg.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text->setText(msg);
+        text->setWordWrap(true);
+        v->addWidget(text);
+        auto *h = new QHBoxLayout;
+        h->addStretch(1);
+        auto add = [&](const tLangText &t, tFileOpDecision d) {
+            auto *b = new QPushButton(Tr(t), this);
+            connect(b, &QPushButton::clicked, this, [this, d] {
+                answer = d;
+                accept();
+            });
+            h->addWidget(b);
+            return b;
+        };
+        add(txtJobRetry, tFileOpDecision::Retry)->setDefault(true);
+        add(txtJobSkip, tFileOpDecision::Skip);
+        add(txtJobSkipAll, tFileOpDecision::SkipAll);
+        add(txtCancel, tFileOpDecision::Cancel);
+        v->addLayout(h);
+    }
+    tFileOpDecision answer = tFileOpDecision::Cancel; // closing the window cancels
+};
+
+class tProgressWindow : public tFramedDialog {
+public:
+    tProgressWindow(QWidget *parent, bool move, FileOperationJob *job) : tFramedDialog(parent), m_job(job)
+    {
+        setWindowTitle(Tr(move ? txtJobMoving : txtJobCopying));
+        ReduceSystemMenu(this);
+        setMinimumWidth(420);
+        auto *v = new QVBoxLayout(this);
+        m_file = new QLabel(this);
+        m_files = new QLabel(this);
+        m_bytes = new QLabel(this);
+        m_speed = new QLabel(this);
+        m_bar = new QProgressBar(this);
+        m_bar->setRange(0, 1000);
+        for (QWidget *w : {static_cast<QWidget *>(m_file), static_cast<QWidget *>(m_bar),
+                           static_cast<QWidget *>(m_files), static_cast<QWidget *>(m_bytes),
+                           static_cast<QWidget *>(m_speed)})
+            v->addWidget(w);
+        auto *h = new QHBoxLayout;
+        h->addStretch(1);
+        m_cancel = new QPushButton(Tr(txtCancel), this);
+        h->addWidget(m_cancel);
+        v->addLayout(h);
+        connect(m_cancel, &QPushButton::clicked, this, [this] { m_job->cancel(); });
+        m_clock.start();
+    }
+
+    void update(const tFileOpProgress &p)
+    {
+        if (p.Phase == tFileOpPhase::Syncing) {
+            m_file->setText(Tr(txtJobSyncing));
+        } else if (!p.CurrentFile.isEmpty()) {
+            const QString f = QFile::decodeName(p.CurrentFile);
+            m_file->setText(QFontMetrics(m_file->font()).elidedText(f, Qt::ElideMiddle, qMax(100, m_file->width())));
+        }
+        m_files->setText(FormatMsg(Tr(txtJobFiles), {QString::number(p.FilesDone), QString::number(p.FilesTotal)}));
+        m_bytes->setText(FormatMsg(Tr(txtJobBytes), {SizeText(p.BytesDone), SizeText(p.BytesTotal)}));
+        const double secs = m_clock.elapsed() / 1000.0;
+        if (secs > 0.5 && p.BytesDone > 0) {
+            const double speed = p.BytesDone / secs;
+            const qint64 left = qint64((p.BytesTotal - p.BytesDone) / speed);
+            m_speed->setText(FormatMsg(Tr(txtJobSpeed), {SizeText(qint64(speed)), DurationText(left)}));
+        }
+        if (p.BytesTotal > 0)
+            m_bar->setValue(int(1000.0 * double(p.BytesDone) / double(p.BytesTotal)));
+        else if (p.FilesTotal > 0)
+            m_bar->setValue(int(1000.0 * p.FilesDone / p.FilesTotal));
+    }
+
+protected:
+    void EscapeKey() override { m_job->cancel(); }
+    void reject() override { m_job->cancel(); }
+
+private:
+    FileOperationJob *m_job;
+    QLabel *m_file, *m_files, *m_bytes, *m_speed;
+    QProgressBar *m_bar;
+    QPushButton *m_cancel;
+    QElapsedTimer m_clock;
+};
+} // namespace
+
+tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request)
+{
+    const bool move = request.Operation == tFileOpKind::Move;
+    FileOperationJob job(std::move(request));
+    tProgressWindow window(owner, move, &job);
+    window.setWindowModality(Qt::ApplicationModal);
+
+    job.setProgressHandler([&window](const tFileOpProgress &p) {
+        QMetaObject::invokeMethod(&window, [&window, p] { window.update(p); }, Qt::QueuedConnection);
+    });
+    job.setDecisionHandler([&window](const tFileOpError &e) {
+        tFileOpDecision d = tFileOpDecision::Cancel;
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, &e, &d] {
+                window.setWindowOpacity(1.0);
+                tFileErrorDialog ask(&window, e);
+                CenterWindow(&ask);
+                ask.exec();
+                d = ask.answer;
+            },
+            Qt::BlockingQueuedConnection);
+        return d;
+    });
+
+    QEventLoop loop;
+    QObject::connect(&job, &FileOperationJob::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // The window is modal from the start, so nothing else can be clicked, but
+    // it becomes visible only after a moment: short jobs do not flash it up.
+    window.setWindowOpacity(0.0);
+    window.show();
+    CenterWindow(&window);
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    QObject::connect(&showLater, &QTimer::timeout, &window, [&window] { window.setWindowOpacity(1.0); });
+    showLater.start(400);
+    job.start();
+    if (job.isRunning())
+        loop.exec();
+    job.wait();
+    showLater.stop();
+    window.hide();
+    return job.result();
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Runs a copy/move job on its worker thread while the calling window waits in
+// a modal progress window (shown after a short delay), and answers the job's
+// per-file questions (Retry, Skip, Skip all, Cancel) in the user's language.
+#include "fileops/FileOperation.h"
+
+class QWidget;
+
+tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request);

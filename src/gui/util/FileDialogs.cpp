@@ -1,0 +1,80 @@
+#include "gui/util/FileDialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+// The dialog hands back names as text; a name that is not valid UTF-8 did not
+// survive that. Find the real entry in its folder so it is kept byte for byte.
+QByteArray NativePathOf(const QString &path)
+{
+    QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0)
+        return native;
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = native.left(slash + 1);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (DIR *d = ::opendir(folder.isEmpty() ? "." : folder.constData())) {
+        while (dirent *e = ::readdir(d)) {
+            if (QFile::decodeName(e->d_name) == name) {
+                native = folder + e->d_name;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return native;
+}
+
+class tRealFileDialogs : public tFileDialogs {
+public:
+    QList<QByteArray> chooseSourceFiles(QWidget *owner, const tOpenDialogTexts &t) override
+    {
+        QFileDialog dlg(owner, t.Title);
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true); // so the labels can be set
+        dlg.setOption(QFileDialog::ReadOnly, false);
+        dlg.setNameFilter(t.Filter);
+        dlg.setLabelText(QFileDialog::LookIn, t.LookIn);
+        dlg.setLabelText(QFileDialog::FileName, t.FileName);
+        dlg.setLabelText(QFileDialog::FileType, t.FileType);
+        dlg.setLabelText(QFileDialog::Accept, t.Accept);
+        dlg.setLabelText(QFileDialog::Reject, t.Reject);
+        dlg.setSizeGripEnabled(true);
+        if (!m_lastFolder.isEmpty())
+            dlg.setDirectory(m_lastFolder);
+        if (dlg.exec() != QDialog::Accepted)
+            return {};
+        m_lastFolder = dlg.directory().absolutePath();
+        QList<QByteArray> out;
+        const QStringList files = dlg.selectedFiles();
+        out.reserve(files.size());
+        for (const QString &f : files)
+            out.append(NativePathOf(f));
+        return out;
+    }
+
+    bool chooseFolder(QWidget *owner, const QString &title, QString &folder) override
+    {
+        const QString dir = QFileDialog::getExistingDirectory(owner, title, QString(),
+                                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (dir.isEmpty())
+            return false;
+        folder = dir;
+        return true;
+    }
+
+private:
+    QString m_lastFolder;
+};
+
+tRealFileDialogs g_real;
+tFileDialogs *g_current = nullptr;
+} // namespace
+
+tFileDialogs &FileDialogs() { return g_current ? *g_current : g_real; }
+void SetFileDialogs(tFileDialogs *dialogs) { g_current = dialogs; }

@@ -1,0 +1,417 @@
+#include "gui/viewer/HexView.h"
+#include "gui/ui/Cursors.h"
+
+#include "gui/texts/Messages.h"
+#include "gui/ui/Look.h"
+#include "core/util/Format.h"
+#include "core/viewer/DumpSearch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+// The vertical bar counts at most this many steps; a file with more lines
+// scrolls in proportion (QScrollBar holds an int).
+constexpr qint64 ScrollSteps = qint64(1) << 30;
+} // namespace
+
+tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&DumpCodePage())
+{
+    QFont f = PixelFont("Courier New", 13);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, clInfoBk);
+    p.setColor(QPalette::Text, clBlue);
+    setPalette(p);
+    viewport()->setAutoFillBackground(true);
+    SetCursorSlot(viewport(), crArrow3D);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    fontChange();
+}
+
+QString tHexView::CannotOpenText(const QByteArray &path)
+{
+    return FormatMsg(QStringLiteral("Cannot open file: %s"), {QFile::decodeName(path)});
+}
+
+QString tHexView::CannotReadText(const QByteArray &path)
+{
+    return FormatMsg(QStringLiteral("Cannot read file: %s"), {QFile::decodeName(path)});
+}
+
+void tHexView::fontChange()
+{
+    const QFontMetrics fm(font());
+    m_cellWidth = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
+    m_lineHeight = qMax(1, fm.height());
+    updateScrollBars();
+}
+
+void tHexView::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange)
+        fontChange();
+    QAbstractScrollArea::changeEvent(e);
+}
+
+bool tHexView::openFile(const QByteArray &nativePath)
+{
+    m_cp = &DumpCodePage();
+    const bool ok = m_reader.open(nativePath);
+    m_layout = tDumpLayout(m_layout.mode(), ok ? m_reader.size() : 0);
+    m_top = 0;
+    m_selStart = m_selLength = m_anchor = m_caret = 0;
+    updateScrollBars();
+    viewport()->update();
+    if (!ok)
+        ShowMsg(CannotOpenText(nativePath), mkError);
+    return ok;
+}
+
+void tHexView::closeFile()
+{
+    m_reader.close();
+    m_layout = tDumpLayout(m_layout.mode(), 0);
+    m_top = m_selStart = m_selLength = m_anchor = m_caret = 0;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void tHexView::setMode(tViewMode mode)
+{
+    const qint64 keep = m_layout.lineStart(m_top);
+    m_layout = tDumpLayout(mode, m_reader.size());
+    updateScrollBars();
+    setTopLine(m_layout.lineOf(keep)); // the same bytes stay at the top
+    viewport()->update();
+}
+
+int tHexView::visibleLines() const { return qMax(1, viewport()->height() / m_lineHeight); }
+
+qint64 tHexView::maxTop() const { return qMax<qint64>(0, m_layout.lineCount() - visibleLines()); }
+
+void tHexView::setTopLine(qint64 line)
+{
+    m_top = qBound<qint64>(0, line, maxTop());
+    updateScrollBars();
+    viewport()->update();
+}
+
+void tHexView::updateScrollBars()
+{
+    m_syncing = true;
+    const qint64 top = maxTop();
+    QScrollBar *v = verticalScrollBar();
+    if (top <= ScrollSteps) {
+        v->setRange(0, int(top));
+        v->setPageStep(visibleLines());
+        v->setValue(int(m_top));
+    } else {
+        v->setRange(0, int(ScrollSteps));
+        v->setPageStep(int(qMax<qint64>(1, ScrollSteps * visibleLines() / m_layout.lineCount())));
+        v->setValue(int(static_cast<__int128>(m_top) * ScrollSteps / top));
+    }
+    v->setSingleStep(1);
+    QScrollBar *h = horizontalScrollBar();
+    const int width = 2 * Margin + m_layout.lineWidth() * m_cellWidth;
+    h->setRange(0, qMax(0, width - viewport()->width()));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(m_cellWidth);
+    m_syncing = false;
+}
+
+void tHexView::scrollContentsBy(int, int)
+{
+    if (!m_syncing) {
+        const qint64 top = maxTop();
+        const qint64 v = verticalScrollBar()->value();
+        m_top = top <= ScrollSteps ? v : qint64(static_cast<__int128>(v) * top / ScrollSteps);
+    }
+    viewport()->update();
+}
+
+void tHexView::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    m_top = qMin(m_top, maxTop());
+    updateScrollBars();
+}
+
+QString tHexView::lineText(qint64 line)
+{
+    bool ok = false;
+    const QByteArray bytes = m_reader.read(m_layout.lineStart(line), m_layout.lineLength(line), &ok);
+    return ok ? m_layout.lineText(line, bytes, *m_cp) : QString();
+}
+
+void tHexView::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const QFontMetrics fm(font());
+    const int x0 = Margin - horizontalScrollBar()->value();
+    const int ascent = fm.ascent();
+    const QColor text = palette().color(QPalette::Text);
+    const QColor selBack = palette().color(QPalette::Highlight);
+    const QColor selText = palette().color(QPalette::HighlightedText);
+    const qint64 selEnd = m_selStart + m_selLength;
+    const int lines = visibleLines() + 1;
+    const bool hex = m_layout.mode() == vbmodeHex;
+
+    for (int i = 0; i < lines; ++i) {
+        const qint64 line = m_top + i;
+        const int n = m_layout.lineLength(line);
+        if (n <= 0)
+            break;
+        const int y = i * m_lineHeight;
+        const qint64 start = m_layout.lineStart(line);
+        bool ok = false;
+        const QByteArray bytes = m_reader.read(start, n, &ok);
+        if (!ok) {
+            p.setPen(TextColorError);
+            p.drawText(x0, y + ascent, CannotReadText(m_reader.fileName()));
+            continue;
+        }
+        if (hex) {
+            p.setPen(text);
+            p.drawText(x0, y + ascent, m_layout.offsetText(line));
+        }
+        for (int b = 0; b < n; ++b) {
+            const uchar v = uchar(bytes[b]);
+            const bool sel = start + b >= m_selStart && start + b < selEnd;
+            const int cx = x0 + m_layout.charColumn(b) * m_cellWidth;
+            if (sel)
+                p.fillRect(cx, y, m_cellWidth, m_lineHeight, selBack);
+            p.setPen(sel ? selText : text);
+            p.drawText(cx, y + ascent, QString(m_cp->display(v)));
+            if (hex) {
+                const int hx = x0 + m_layout.hexColumn(b) * m_cellWidth;
+                if (sel)
+                    p.fillRect(hx, y, 2 * m_cellWidth, m_lineHeight, selBack);
+                static const char digits[] = "0123456789ABCDEF";
+                const QChar pair[2] = {QLatin1Char(digits[v >> 4]), QLatin1Char(digits[v & 15])};
+                p.setPen(sel ? selText : ((b / 2) % 2 ? TextColorHex2 : TextColorHex));
+                p.drawText(hx, y + ascent, QString(pair, 2));
+            }
+            if (start + b == m_caret && hasFocus()) {
+                p.setPen(QPen(text, 1, Qt::DotLine));
+                p.drawRect(cx, y, m_cellWidth - 1, m_lineHeight - 1);
+            }
+        }
+    }
+    if (hex) {
+        p.setPen(TextColorLines);
+        for (int cell : {m_layout.offsetSeparator(), m_layout.charSeparator()}) {
+            const int x = x0 + cell * m_cellWidth + m_cellWidth / 2;
+            p.drawLine(x, 0, x, viewport()->height());
+        }
+    }
+}
+
+qint64 tHexView::offsetAt(const QPoint &pos) const
+{
+    const qint64 size = m_reader.size();
+    if (size <= 0)
+        return 0;
+    const int row = pos.y() < 0 ? -1 : pos.y() / m_lineHeight;
+    const qint64 line = qBound<qint64>(0, m_top + row, m_layout.lineCount() - 1);
+    const int col = (pos.x() - Margin + horizontalScrollBar()->value()) / m_cellWidth;
+    int byte = m_layout.byteAtColumn(col);
+    if (byte < 0) {
+        // In a gap: the nearest byte of either column.
+        int best = 1 << 30;
+        for (int i = 0; i < m_layout.bytesPerLine(); ++i) {
+            for (int c : {m_layout.charColumn(i), m_layout.hexColumn(i)}) {
+                if (c >= 0 && qAbs(c - col) < best) {
+                    best = qAbs(c - col);
+                    byte = i;
+                }
+            }
+        }
+    }
+    return qMin(m_layout.lineStart(line) + byte, size - 1);
+}
+
+void tHexView::setSelection(qint64 start, qint64 length, bool scroll)
+{
+    const qint64 size = m_reader.size();
+    start = qBound<qint64>(0, start, size);
+    length = qBound<qint64>(0, length, size - start);
+    m_selStart = start;
+    m_selLength = length;
+    m_anchor = start;
+    m_caret = length > 0 ? start + length - 1 : start;
+    if (scroll)
+        setTopLine(m_layout.lineOf(start) - TextSearchIndent);
+    viewport()->update();
+}
+
+void tHexView::moveCaret(qint64 to, bool extend)
+{
+    const qint64 size = m_reader.size();
+    if (size <= 0)
+        return;
+    m_caret = qBound<qint64>(0, to, size - 1);
+    if (!extend) {
+        m_anchor = m_caret;
+        m_selStart = m_caret;
+        m_selLength = 0;
+    } else {
+        m_selStart = qMin(m_anchor, m_caret);
+        m_selLength = qAbs(m_caret - m_anchor) + 1;
+    }
+    ensureVisible(m_caret);
+    viewport()->update();
+}
+
+void tHexView::ensureVisible(qint64 offset)
+{
+    const qint64 line = m_layout.lineOf(offset);
+    if (line < m_top)
+        setTopLine(line);
+    else if (line >= m_top + visibleLines())
+        setTopLine(line - visibleLines() + 1);
+}
+
+void tHexView::mousePressEvent(QMouseEvent *e)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (e->button() != Qt::LeftButton || m_reader.size() <= 0)
+        return;
+    const qint64 at = offsetAt(e->position().toPoint());
+    if (e->modifiers() & Qt::ShiftModifier) {
+        moveCaret(at, true);
+    } else {
+        m_anchor = m_caret = at;
+        m_selStart = at;
+        m_selLength = 0;
+        viewport()->update();
+    }
+}
+
+void tHexView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!(e->buttons() & Qt::LeftButton) || m_reader.size() <= 0)
+        return;
+    const QPoint pos = e->position().toPoint();
+    // Dragging past the top or bottom edge scrolls a line at a time.
+    if (pos.y() < 0)
+        setTopLine(m_top - 1);
+    else if (pos.y() >= viewport()->height())
+        setTopLine(m_top + 1);
+    moveCaret(offsetAt(pos), true);
+}
+
+void tHexView::wheelEvent(QWheelEvent *e)
+{
+    const int steps = e->angleDelta().y() / 40; // three lines a notch
+    if (steps)
+        setTopLine(m_top - steps);
+    e->accept();
+}
+
+void tHexView::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Copy)) {
+        copyToClipboard();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        m_anchor = 0;
+        moveCaret(m_reader.size() - 1, true);
+        return;
+    }
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const qint64 bpl = m_layout.bytesPerLine();
+    const qint64 page = qint64(visibleLines()) * bpl;
+    const qint64 lineStart = m_caret / bpl * bpl;
+    switch (e->key()) {
+    case Qt::Key_Left: moveCaret(m_caret - 1, shift); break;
+    case Qt::Key_Right: moveCaret(m_caret + 1, shift); break;
+    case Qt::Key_Up:
+        if (ctrl)
+            setTopLine(m_top - 1);
+        else
+            moveCaret(m_caret - bpl, shift);
+        break;
+    case Qt::Key_Down:
+        if (ctrl)
+            setTopLine(m_top + 1);
+        else
+            moveCaret(qMin(m_caret + bpl, m_reader.size() - 1), shift);
+        break;
+    case Qt::Key_PageUp:
+        setTopLine(m_top - visibleLines());
+        moveCaret(m_caret - page, shift);
+        break;
+    case Qt::Key_PageDown:
+        setTopLine(m_top + visibleLines());
+        moveCaret(m_caret + page, shift);
+        break;
+    case Qt::Key_Home: moveCaret(ctrl ? 0 : lineStart, shift); break;
+    case Qt::Key_End: moveCaret(ctrl ? m_reader.size() - 1 : lineStart + bpl - 1, shift); break;
+    default: QAbstractScrollArea::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+void tHexView::reportReadError() { ShowMsg(CannotReadText(m_reader.fileName()), mkError); }
+
+bool tHexView::selectedText(QString *text)
+{
+    text->clear();
+    if (m_selLength <= 0)
+        return true;
+    bool ok = false;
+    const QByteArray bytes = m_reader.read(m_selStart, m_selLength, &ok);
+    if (!ok)
+        return false;
+    *text = m_cp->decode(bytes);
+    return true;
+}
+
+void tHexView::copyToClipboard()
+{
+    if (m_selLength > MaxCopyBytes) {
+        QApplication::beep();
+        return;
+    }
+    QString text;
+    if (!selectedText(&text)) {
+        reportReadError();
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+qint64 tHexView::findText(const QString &text, bool wholeWords, bool matchCase, qint64 start)
+{
+    if (!m_reader.isOpen())
+        return -1;
+    const tDumpSearch search(text, matchCase, *m_cp);
+    const qint64 m = search.Pattern.size();
+    auto isWordByte = [this](qint64 at) {
+        const int b = m_reader.byte(at);
+        return b >= 0 && QChar(m_cp->ToUnicode[b]).isLetterOrNumber();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qint64 found = -1;
+    bool readError = false;
+    for (qint64 from = start;;) {
+        found = search.findNext(m_reader, from, &readError);
+        if (found < 0 || !wholeWords || ((found == 0 || !isWordByte(found - 1)) && !isWordByte(found + m)))
+            break;
+        from = found + 1;
+    }
+    QApplication::restoreOverrideCursor();
+    if (readError)
+        reportReadError();
+    return found;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The dump viewer's control: shows one file as a hexadecimal dump or as
+// fixed-length lines of characters, painting only the lines in view; selects
+// with the mouse and the keyboard, copies the selection as text and searches
+// the file for a text. Offsets are 64-bit; a file with more lines than the
+// scroll bar can count scrolls in proportion.
+#include "core/viewer/DumpLayout.h"
+#include "core/viewer/DumpReader.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+
+class tHexView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // A found text is scrolled to stand this many lines below the top line.
+    static constexpr int TextSearchIndent = 5;
+    // A selection larger than this is not put on the clipboard (it would
+    // take several times its size in memory as text).
+    static constexpr qint64 MaxCopyBytes = 256LL << 20;
+
+    explicit tHexView(QWidget *parent = nullptr);
+
+    // Opens the file (native byte path). A file that cannot be opened is
+    // reported in the control's error box ("Cannot open file: <path>") and
+    // the control shows nothing. The view goes back to the top.
+    bool openFile(const QByteArray &nativePath);
+    void closeFile();
+    const QByteArray &fileName() const { return m_reader.fileName(); }
+    qint64 fileSize() const { return m_reader.size(); }
+
+    tViewMode mode() const { return m_layout.mode(); }
+    void setMode(tViewMode mode);
+
+    // First match of the text at or after start, as characters of the
+    // viewer's code page; -1 when there is none. A read failure is reported
+    // ("Cannot read file: <path>") and counts as not found.
+    qint64 findText(const QString &text, bool wholeWords, bool matchCase, qint64 start);
+
+    // Selects length bytes from start; with scroll, the view moves so that
+    // the start's line stands TextSearchIndent lines below the top.
+    void setSelection(qint64 start, qint64 length, bool scroll);
+    qint64 selStart() const { return m_selStart; }
+    qint64 selLength() const { return m_selLength; }
+    // The selected bytes as text of the code page; false on a read failure.
+    bool selectedText(QString *text);
+    // Puts the selection on the clipboard as text (an empty selection gives
+    // an empty text).
+    void copyToClipboard();
+
+    qint64 topLine() const { return m_top; }
+    void setTopLine(qint64 line);
+    int visibleLines() const;
+    const tDumpLayout &layout() const { return m_layout; }
+    tDumpReader &reader() { return m_reader; }
+    // The text of a line as painted (tests and copy of whole lines).
+    QString lineText(qint64 line);
+
+    QColor TextColorHex{128, 0, 0}, TextColorHex2{128, 0, 0}, TextColorLines{192, 192, 192},
+        TextColorError{255, 0, 0};
+
+    // The control's own error texts.
+    static QString CannotOpenText(const QByteArray &path);
+    static QString CannotReadText(const QByteArray &path);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+    void fontChange();
+    void changeEvent(QEvent *) override;
+
+private:
+    void updateScrollBars();
+    qint64 maxTop() const;
+    qint64 offsetAt(const QPoint &pos) const;
+    void moveCaret(qint64 to, bool extend);
+    void ensureVisible(qint64 offset);
+    void reportReadError();
+
+    tDumpReader m_reader;
+    tDumpLayout m_layout;
+    const tCodePage *m_cp;
+    qint64 m_top = 0;
+    qint64 m_selStart = 0, m_selLength = 0;
+    qint64 m_anchor = 0, m_caret = 0;
+    bool m_syncing = false;
+    int m_cellWidth = 8, m_lineHeight = 16;
+    static constexpr int Margin = 4;
+};

@@ -1,0 +1,543 @@
+// The copy/move engine on real files in temporary folders.
+#include "fileops/FileOperation.h"
+#include "FileOpSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace fotest;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    QTemporaryDir tmp;
+    QByteArray root;
+    QByteArray target;
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path().toUtf8();
+        target = makeDir(root + "/target");
+    }
+    QByteArray src(const QByteArray &folder, const QByteArray &name, const QByteArray &data)
+    {
+        makeDir(root + "/" + folder);
+        const QByteArray p = root + "/" + folder + "/" + name;
+        EXPECT_TRUE(writeFile(p, data));
+        return p;
+    }
+    static tFileOpResult run(tFileOpKind kind, std::vector<QByteArray> sources, const QByteArray &to,
+                             FileOperationJob::DecisionHandler decide = {},
+                             std::shared_ptr<tFileOpSystem> sys = {})
+    {
+        tFileOpRequest r;
+        r.Operation = kind;
+        r.Sources = std::move(sources);
+        r.Target = to;
+        r.System = std::move(sys);
+        FileOperationJob job(r);
+        job.setDecisionHandler(std::move(decide));
+        return job.run();
+    }
+};
+
+// A write path that runs out of space after a number of bytes.
+struct NoSpaceAfter : tFileOpSystem {
+    qint64 left;
+    explicit NoSpaceAfter(qint64 bytes) : left(bytes) {}
+    int clone(int, int) override { errno = EOPNOTSUPP; return -1; }
+    ssize_t copyRange(int, int, size_t) override { errno = EXDEV; return -1; } // force the write path
+    ssize_t write(int fd, const void *b, size_t n) override
+    {
+        if (left <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t w = tFileOpSystem::write(fd, b, size_t(std::min<qint64>(qint64(n), left)));
+        if (w > 0)
+            left -= w;
+        return w;
+    }
+};
+
+} // namespace
+
+TEST(FileOpNames, CollisionNameKeepsExtensionAndFitsIn255Bytes)
+{
+    struct Case { QByteArray name; int n; QByteArray want; };
+    const QByteArray utf8Stem = QString(QStringLiteral("ж")).repeated(125).toUtf8() + "abc"; // 253 bytes
+    const Case cases[] = {
+        {"report.txt", 1, "report.txt"},
+        {"report.txt", 2, "report (2).txt"},
+        {"report.txt", 13, "report (13).txt"},
+        {"backup.tar.gz", 2, "backup (2).tar.gz"},
+        {"backup.TAR.XZ", 3, "backup (3).TAR.XZ"},
+        {"photo.jpeg.gz", 2, "photo.jpeg (2).gz"},  // not a known inner extension
+        {"a.b.c", 2, "a.b (2).c"},
+        {".bashrc", 2, ".bashrc (2)"},               // a leading dot is not an extension
+        {".config.tar.gz", 2, ".config (2).tar.gz"},
+        {"Makefile", 2, "Makefile (2)"},
+        {"ends.", 2, "ends. (2)"},
+        {"-rf", 2, "-rf (2)"},
+        {QByteArray(251, 'x') + ".txt", 2, QByteArray(247, 'x') + " (2).txt"},
+        {"a." + QByteArray(252, 'e'), 2, "a." + QByteArray(249, 'e') + " (2)"}, // extension too long to keep
+        {utf8Stem + ".gz", 2, QString(QStringLiteral("ж")).repeated(124).toUtf8() + " (2).gz"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray got = CollisionName(c.name, c.n);
+        EXPECT_EQ(got, c.want) << c.name.constData();
+        EXPECT_LE(got.size(), 255);
+    }
+    EXPECT_EQ(NameExtension("backup.tar.gz"), ".tar.gz");
+    EXPECT_EQ(NameExtension("x.gz"), ".gz");
+    EXPECT_EQ(NameExtension(".profile"), "");
+}
+
+TEST_F(Fixture, SameDirectoryFollowsAliasesAndRespectsCase)
+{
+    const QByteArray a = makeDir(root + "/A");
+    makeDir(root + "/a");
+    ASSERT_EQ(::symlink(a.constData(), (root + "/alias").constData()), 0);
+    EXPECT_TRUE(SameDirectory(a, a + "/"));
+    EXPECT_TRUE(SameDirectory(root + "/alias/", a));
+    EXPECT_TRUE(SameDirectory(a, root + "/A/../A"));
+    EXPECT_FALSE(SameDirectory(root + "/a/", a + "/"));
+    EXPECT_FALSE(SameDirectory(a, root + "/missing"));
+    EXPECT_FALSE(SameDirectory(a, ""));
+}
+
+TEST_F(Fixture, CopyNeverOverwritesAndNumbersEachCollision)
+{
+    const QByteArray existing = "already in the target";
+    ASSERT_TRUE(writeFile(target + "/same.txt", existing));
+    std::vector<QByteArray> sources = {
+        src("one", "same.txt", "first"), src("two", "same.txt", "second"), src("three", "same.txt", "third"),
+        src("one", "pack.tar.gz", "p1"), src("two", "pack.tar.gz", "p2"),
+    };
+    ASSERT_EQ(::chmod(sources[0].constData(), 0640), 0);
+    const struct timespec old[2] = {{1000000000, 0}, {1234567890, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sources[0].constData(), old, 0), 0);
+
+    const tFileOpResult r = run(tFileOpKind::Copy, sources, target);
+    EXPECT_FALSE(r.Aborted);
+    ASSERT_EQ(r.count(tFileOpStatus::Done), 5);
+    EXPECT_EQ(readFile(target + "/same.txt"), existing);
+    EXPECT_EQ(r.Files[0].FinalPath, target + "/same (2).txt");
+    EXPECT_EQ(readFile(target + "/same (2).txt"), "first");
+    EXPECT_EQ(readFile(target + "/same (3).txt"), "second");
+    EXPECT_EQ(readFile(target + "/same (4).txt"), "third");
+    EXPECT_EQ(readFile(target + "/pack.tar.gz"), "p1");
+    EXPECT_EQ(readFile(target + "/pack (2).tar.gz"), "p2");
+    EXPECT_EQ(listDir(target).size(), 6u); // no temporary left behind
+    for (const auto &s : sources)
+        EXPECT_TRUE(exists(s)); // a copy keeps its sources
+
+    struct stat st {};
+    ASSERT_EQ(::stat((target + "/same (2).txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+}
+
+TEST_F(Fixture, OddNamesSurviveCopyAndMove)
+{
+    const QByteArray names[] = {
+        QByteArray("bad\xff\xfe name.bin"), // not UTF-8
+        QByteArray("line\nbreak.txt"),
+        QByteArray("-rf"),
+        QByteArray(251, 'L') + ".dat", // 255 bytes
+    };
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        SCOPED_TRACE(kind == tFileOpKind::Copy ? "copy" : "move");
+        const QByteArray to = makeDir(root + (kind == tFileOpKind::Copy ? "/tc" : "/tm"));
+        std::vector<QByteArray> sources;
+        unsigned seed = 0;
+        for (const auto &n : names) {
+            // Each name twice, from two folders: the second is renamed.
+            sources.push_back(src("x" + QByteArray::number(int(kind)), n, content(seed++, 100)));
+            sources.push_back(src("y" + QByteArray::number(int(kind)), n, content(seed++, 100)));
+        }
+        const tFileOpResult r = run(kind, sources, to);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), int(sources.size()));
+        seed = 0;
+        for (const auto &n : names) {
+            EXPECT_EQ(readFile(to + "/" + n), content(seed++, 100)) << n.toHex().constData();
+            const QByteArray second = CollisionName(n, 2);
+            EXPECT_LE(second.size(), 255);
+            EXPECT_EQ(readFile(to + "/" + second), content(seed++, 100)) << second.toHex().constData();
+        }
+        EXPECT_EQ(listDir(to).size(), sources.size());
+        for (const auto &s : sources)
+            EXPECT_EQ(exists(s), kind == tFileOpKind::Copy);
+    }
+}
+
+TEST_F(Fixture, SourceDeletedBeforeItsTurnFailsOnlyThatFile)
+{
+    std::vector<QByteArray> sources = {src("s", "a", "A"), src("s", "b", "B"), src("s", "c", "C")};
+    ::unlink(sources[1].constData());
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        const QByteArray to = makeDir(root + "/t" + QByteArray::number(int(kind)));
+        int asked = 0;
+        const tFileOpResult r = run(kind, sources, to, [&](const tFileOpError &e) {
+            ++asked;
+            EXPECT_EQ(e.Index, 1);
+            EXPECT_EQ(e.Error, ENOENT);
+            EXPECT_EQ(e.Step, tFileOpStep::OpenSource);
+            return tFileOpDecision::Skip;
+        });
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(r.Aborted);
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Failed);
+        EXPECT_EQ(r.Files[1].Error, ENOENT);
+        EXPECT_FALSE(r.Files[1].Reason.isEmpty());
+        EXPECT_EQ(r.Files[2].Status, tFileOpStatus::Done);
+        EXPECT_EQ(listDir(to), (std::vector<QByteArray>{"a", "c"}));
+    }
+}
+
+TEST_F(Fixture, DecisionsRetrySkipSkipAllAndCancel)
+{
+    struct Case {
+        std::vector<tFileOpDecision> answers;
+        int asked;
+        std::vector<tFileOpStatus> want;
+        bool aborted;
+    };
+    using D = tFileOpDecision;
+    using S = tFileOpStatus;
+    // Sources 1, 2 and 3 are missing; a Retry restores the missing file first.
+    const Case cases[] = {
+        {{D::Retry, D::Retry, D::Retry}, 3, {S::Done, S::Done, S::Done, S::Done, S::Done}, false},
+        {{D::Skip, D::Skip, D::Skip}, 3, {S::Done, S::Failed, S::Failed, S::Failed, S::Done}, false},
+        {{D::Skip, D::SkipAll}, 2, {S::Done, S::Failed, S::Failed, S::Failed, S::Done}, false},
+        {{D::Cancel}, 1, {S::Done, S::Failed, S::NotDone, S::NotDone, S::NotDone}, true},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(round);
+        const QByteArray folder = "d" + QByteArray::number(round);
+        const QByteArray to = makeDir(root + "/to" + QByteArray::number(round++));
+        std::vector<QByteArray> sources;
+        for (int i = 0; i < 5; ++i)
+            sources.push_back(src(folder, "f" + QByteArray::number(i), QByteArray::number(i)));
+        for (int i = 1; i <= 3; ++i)
+            ::unlink(sources[i].constData());
+        int asked = 0;
+        const tFileOpResult r = run(tFileOpKind::Copy, sources, to, [&](const tFileOpError &e) {
+            const D d = c.answers.at(asked++);
+            if (d == D::Retry)
+                writeFile(e.Source, QByteArray::number(e.Index));
+            return d;
+        });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(r.Aborted, c.aborted);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(r.Files[i].Status, c.want[i]) << i;
+            if (c.want[i] == S::Done)
+                EXPECT_EQ(readFile(to + "/f" + QByteArray::number(i)), QByteArray::number(i));
+        }
+    }
+}
+
+TEST_F(Fixture, InjectedNoSpaceFailsThatFileAndLeavesNothingOfIt)
+{
+    std::vector<QByteArray> sources = {src("s", "small", content(1, 1000)), src("s", "big", content(2, 5 << 20)),
+                                       src("s", "after", content(3, 1000))};
+    // Room for the small file and part of the big one.
+    auto sys = std::make_shared<NoSpaceAfter>(1000 + (1 << 20) + 7);
+    std::vector<tFileOpError> errors;
+    const tFileOpResult r = run(tFileOpKind::Copy, sources, target, [&](const tFileOpError &e) {
+        errors.push_back(e);
+        sys->left = 1 << 30; // space was freed: the rest fits
+        return tFileOpDecision::Skip;
+    }, sys);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Index, 1);
+    EXPECT_EQ(errors[0].Error, ENOSPC);
+    EXPECT_EQ(errors[0].Step, tFileOpStep::CopyData);
+    EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Failed);
+    EXPECT_EQ(listDir(target), (std::vector<QByteArray>{"after", "small"}));
+    EXPECT_EQ(readFile(target + "/after"), content(3, 1000));
+}
+
+TEST_F(Fixture, FullTmpfsTargetFailsTheFileThatDoesNotFit)
+{
+    SmallFs fs("1m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    std::vector<QByteArray> sources = {src("s", "fits", content(1, 300 << 10)), src("s", "huge", content(2, 2 << 20)),
+                                       src("s", "also fits", content(3, 300 << 10))};
+    std::vector<int> errs;
+    const tFileOpResult r = run(tFileOpKind::Move, sources, fs.path, [&](const tFileOpError &e) {
+        errs.push_back(e.Error);
+        return tFileOpDecision::Skip;
+    });
+    EXPECT_EQ(errs, (std::vector<int>{ENOSPC}));
+    EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+    EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Failed);
+    EXPECT_EQ(r.Files[2].Status, tFileOpStatus::Done);
+    EXPECT_EQ(listDir(fs.path), (std::vector<QByteArray>{"also fits", "fits"}));
+    EXPECT_EQ(readFile(fs.path + "/fits"), content(1, 300 << 10));
+    EXPECT_EQ(readFile(sources[1]), content(2, 2 << 20)); // the one that failed stays where it was
+    EXPECT_FALSE(exists(sources[0]));
+    EXPECT_FALSE(exists(sources[2]));
+}
+
+TEST_F(Fixture, MoveWithinOneFileSystemRenamesInPlace)
+{
+    ASSERT_TRUE(writeFile(target + "/m.txt", "resident"));
+    std::vector<QByteArray> sources = {src("p", "m.txt", "p"), src("q", "m.txt", "q"), src("p", "other", "o")};
+    struct stat before {};
+    ASSERT_EQ(::stat(sources[0].constData(), &before), 0);
+    const QByteArray already = target + "/m.txt"; // a file that already lies in the target stays as it is
+    sources.push_back(already);
+    const tFileOpResult r = run(tFileOpKind::Move, sources, target);
+    ASSERT_EQ(r.count(tFileOpStatus::Done), 4);
+    EXPECT_EQ(readFile(target + "/m.txt"), "resident");
+    EXPECT_EQ(readFile(target + "/m (2).txt"), "p");
+    EXPECT_EQ(readFile(target + "/m (3).txt"), "q");
+    EXPECT_EQ(r.Files[3].FinalPath, already);
+    struct stat after {};
+    ASSERT_EQ(::stat((target + "/m (2).txt").constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // renamed, not copied
+    EXPECT_FALSE(exists(sources[0]));
+    EXPECT_FALSE(exists(sources[1]));
+    EXPECT_EQ(listDir(target).size(), 4u);
+}
+
+TEST_F(Fixture, CrossDeviceMoveBothWaysRemovesOnlyCopiedSources)
+{
+    SmallFs fs("64m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    // disk -> tmpfs
+    std::vector<QByteArray> sources = {src("s", "one", content(1, 3 << 20)), src("s", "two", content(2, 10))};
+    ASSERT_EQ(::symlink("one", (root + "/s/link").constData()), 0);
+    sources.push_back(root + "/s/link");
+    ASSERT_TRUE(writeFile(fs.path + "/two", "resident"));
+    tFileOpResult r = run(tFileOpKind::Move, sources, fs.path);
+    ASSERT_EQ(r.count(tFileOpStatus::Done), 3);
+    EXPECT_EQ(readFile(fs.path + "/one"), content(1, 3 << 20));
+    EXPECT_EQ(readFile(fs.path + "/two"), "resident");
+    EXPECT_EQ(readFile(fs.path + "/two (2)"), content(2, 10));
+    char link[64] = {};
+    ASSERT_EQ(::readlink((fs.path + "/link").constData(), link, sizeof link), 3); // the link itself moved
+    EXPECT_STREQ(link, "one");
+    for (const auto &s : sources)
+        EXPECT_FALSE(exists(s));
+    // tmpfs -> disk
+    const QByteArray back = makeDir(root + "/back");
+    r = run(tFileOpKind::Move, {fs.path + "/one", fs.path + "/two (2)"}, back);
+    ASSERT_EQ(r.count(tFileOpStatus::Done), 2);
+    EXPECT_EQ(readFile(back + "/one"), content(1, 3 << 20));
+    EXPECT_EQ(readFile(back + "/two (2)"), content(2, 10));
+    EXPECT_EQ(listDir(fs.path), (std::vector<QByteArray>{"link", "two"}));
+}
+
+TEST_F(Fixture, SymlinkIsCopiedAsItsFileAndMovedAsTheLink)
+{
+    const QByteArray real = src("s", "real.txt", "data");
+    ASSERT_EQ(::symlink(real.constData(), (root + "/s/alias.txt").constData()), 0);
+    const QByteArray alias = root + "/s/alias.txt";
+    tFileOpResult r = run(tFileOpKind::Copy, {alias}, target);
+    ASSERT_EQ(r.count(tFileOpStatus::Done), 1);
+    struct stat st {};
+    ASSERT_EQ(::lstat((target + "/alias.txt").constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(readFile(target + "/alias.txt"), "data");
+
+    const QByteArray to = makeDir(root + "/moved");
+    r = run(tFileOpKind::Move, {alias}, to);
+    ASSERT_EQ(r.count(tFileOpStatus::Done), 1);
+    ASSERT_EQ(::lstat((to + "/alias.txt").constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(exists(alias));
+    EXPECT_TRUE(exists(real));
+}
+
+TEST_F(Fixture, FolderAndSpecialFileAreRefused)
+{
+    makeDir(root + "/s");
+    const QByteArray folder = makeDir(root + "/s/folder");
+    const QByteArray fifo = root + "/s/fifo";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0); // opening it must not hang the job
+    const tFileOpResult r = run(tFileOpKind::Copy, {folder, fifo}, target);
+    EXPECT_EQ(r.Files[0].Step, tFileOpStep::NotAFile);
+    EXPECT_EQ(r.Files[1].Step, tFileOpStep::NotAFile);
+    EXPECT_TRUE(listDir(target).empty());
+}
+
+// Cancels the job from inside the data path, once the given file has started.
+struct CancelDuring : tFileOpSystem {
+    FileOperationJob *job = nullptr;
+    int calls = 0, cancelAt;
+    explicit CancelDuring(int at) : cancelAt(at) {}
+    void tick()
+    {
+        if (++calls == cancelAt)
+            job->cancel();
+    }
+    ssize_t copyRange(int in, int out, size_t len) override
+    {
+        tick();
+        return tFileOpSystem::copyRange(in, out, len);
+    }
+    ssize_t write(int fd, const void *b, size_t n) override
+    {
+        tick();
+        return tFileOpSystem::write(fd, b, n);
+    }
+};
+
+TEST_F(Fixture, CancelMidwayLeavesNoPartialOrTemporaryFile)
+{
+    std::vector<QByteArray> sources = {src("s", "first", content(1, 100)), src("s", "big", content(2, 40 << 20)),
+                                       src("s", "last", content(3, 100))};
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        SmallFs fs("128m"); // a move must cross file systems to copy at all
+        const QByteArray to = kind == tFileOpKind::Copy ? target : fs.path;
+        if (kind == tFileOpKind::Move && !fs.mounted)
+            GTEST_SKIP() << fs.why;
+        // The third call on the data path falls into the big file (within one
+        // file system: one copy_file_range for the small file; across: one
+        // refused copy_file_range and one write).
+        auto sys = std::make_shared<CancelDuring>(3);
+        tFileOpRequest req;
+        req.Operation = kind;
+        req.Sources = sources;
+        req.Target = to;
+        req.System = sys;
+        FileOperationJob job(req);
+        sys->job = &job;
+        const tFileOpResult r = job.run();
+        EXPECT_TRUE(r.Aborted);
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::NotDone);
+        EXPECT_EQ(r.Files[2].Status, tFileOpStatus::NotDone);
+        EXPECT_EQ(listDir(to), std::vector<QByteArray>{"first"});
+        EXPECT_EQ(readFile(sources[1]), content(2, 40 << 20));
+        EXPECT_EQ(exists(sources[0]), kind == tFileOpKind::Copy); // the finished move was completed
+        if (kind == tFileOpKind::Move)
+            EXPECT_EQ(readFile(to + "/first"), content(1, 100));
+    }
+}
+
+// A sync that fails once: the copies of that batch cannot be trusted.
+struct FailingSync : tFileOpSystem {
+    int failures;
+    std::function<void()> before;
+    explicit FailingSync(int n) : failures(n) {}
+    int syncfs(int fd) override
+    {
+        if (before)
+            before();
+        if (failures > 0) {
+            --failures;
+            errno = EIO;
+            return -1;
+        }
+        return tFileOpSystem::syncfs(fd);
+    }
+};
+
+TEST_F(Fixture, FailedSyncDropsTheBatchAndRetryCopiesAgain)
+{
+    std::vector<QByteArray> sources = {src("s", "a", "A"), src("s", "b", "B")};
+    std::vector<tFileOpError> errors;
+    auto sys = std::make_shared<FailingSync>(1);
+    tFileOpResult r = run(tFileOpKind::Copy, sources, target, [&](const tFileOpError &e) {
+        errors.push_back(e);
+        return tFileOpDecision::Skip;
+    }, sys);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Step, tFileOpStep::Sync);
+    EXPECT_EQ(errors[0].BatchFiles, 2);
+    EXPECT_EQ(r.count(tFileOpStatus::Failed), 2);
+    EXPECT_TRUE(listDir(target).empty());
+
+    sys->failures = 1;
+    r = run(tFileOpKind::Copy, sources, target, [&](const tFileOpError &) { return tFileOpDecision::Retry; }, sys);
+    EXPECT_EQ(r.count(tFileOpStatus::Done), 2);
+    EXPECT_EQ(listDir(target), (std::vector<QByteArray>{"a", "b"}));
+}
+
+TEST_F(Fixture, CrossDeviceMoveKeepsSourceThatChangedOrWhoseSyncFailed)
+{
+    SmallFs fs("16m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    std::vector<QByteArray> sources = {src("s", "steady", "S"), src("s", "busy", "B")};
+    auto sys = std::make_shared<FailingSync>(0);
+    sys->before = [&] { writeFile(sources[1], "B, written meanwhile"); };
+    tFileOpResult r = run(tFileOpKind::Move, sources, fs.path, {}, sys);
+    EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+    EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Failed);
+    EXPECT_EQ(r.Files[1].Step, tFileOpStep::SourceChanged);
+    EXPECT_EQ(readFile(sources[1]), "B, written meanwhile");
+    EXPECT_EQ(listDir(fs.path), std::vector<QByteArray>{"steady"});
+    EXPECT_FALSE(exists(sources[0]));
+
+    sys->before = nullptr;
+    sys->failures = 1;
+    r = run(tFileOpKind::Move, {sources[1]}, fs.path, {}, sys);
+    EXPECT_EQ(r.Files[0].Step, tFileOpStep::Sync);
+    EXPECT_TRUE(exists(sources[1]));
+    EXPECT_EQ(listDir(fs.path), std::vector<QByteArray>{"steady"});
+}
+
+TEST_F(Fixture, StartedJobReportsProgressAndFinishes)
+{
+    std::vector<QByteArray> sources;
+    for (int i = 0; i < 20; ++i)
+        sources.push_back(src("s", "f" + QByteArray::number(i), content(i, 1 << 20)));
+    tFileOpRequest req;
+    req.Sources = sources;
+    req.Target = target;
+    FileOperationJob job(req);
+    std::atomic<int> reports{0};
+    tFileOpProgress last;
+    job.setProgressHandler([&](const tFileOpProgress &p) {
+        ++reports;
+        last = p;
+    });
+    job.start();
+    job.wait();
+    const tFileOpResult r = job.result();
+    EXPECT_EQ(r.count(tFileOpStatus::Done), 20);
+    EXPECT_GE(reports.load(), 2);
+    EXPECT_EQ(last.Phase, tFileOpPhase::Finished);
+    EXPECT_EQ(last.FilesDone, 20);
+    EXPECT_EQ(last.BytesTotal, 20ll << 20);
+    EXPECT_EQ(last.BytesDone, last.BytesTotal);
+}
+
+TEST_F(Fixture, WithoutRenamingATakenNameFailsAndAMissingTargetFailsEveryFile)
+{
+    ASSERT_TRUE(writeFile(target + "/taken", "resident"));
+    const std::vector<QByteArray> sources = {src("s", "taken", "new"), src("s", "free", "F")};
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        tFileOpRequest req;
+        req.Operation = kind;
+        req.Sources = sources;
+        req.Target = target;
+        req.RenameOnCollision = false;
+        const tFileOpResult r = FileOperationJob(req).run();
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Failed);
+        EXPECT_EQ(r.Files[0].Error, EEXIST);
+        EXPECT_EQ(readFile(target + "/taken"), "resident");
+        EXPECT_EQ(readFile(sources[0]), "new");
+        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Done);
+        ::unlink((target + "/free").constData());
+        if (kind == tFileOpKind::Move)
+            ASSERT_TRUE(writeFile(sources[1], "F"));
+    }
+    const tFileOpResult r = run(tFileOpKind::Copy, sources, root + "/no such folder");
+    for (const auto &o : r.Files) {
+        EXPECT_EQ(o.Status, tFileOpStatus::Failed);
+        EXPECT_EQ(o.Step, tFileOpStep::OpenTarget);
+        EXPECT_EQ(o.Error, ENOENT);
+    }
+}

@@ -1,0 +1,279 @@
+// The dump viewer window on real files, driven while its modal loop runs.
+#include "support/TempDir.h"
+#include "core/texts/LangTexts.h"
+#include "gui/texts/Messages.h"
+#include "gui/ui/FindDialog.h"
+#include "gui/viewer/DumpViewer.h"
+#include "gui/viewer/HexView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <climits>
+#include <unistd.h>
+#include <QToolButton>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct tRecorded {
+    QString text;
+    tMsgKind kind;
+};
+std::vector<tRecorded> Messages;
+std::vector<bool> Answers; // answers given in order; No when they run out
+
+bool Recorder(const QString &text, tMsgKind kind)
+{
+    Messages.push_back({text, kind});
+    if (Answers.empty())
+        return false;
+    const bool a = Answers.front();
+    Answers.erase(Answers.begin());
+    return a;
+}
+
+// Runs ShowFileDump and hands the window, once it shows the viewer stage,
+// to `drive`; the window is closed afterwards if the drive left it open.
+void RunViewer(const QByteArray &path, const std::function<void(TfrmFlDumpER &)> &drive)
+{
+    Messages.clear();
+    SetMsgHook(&Recorder);
+    bool driven = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<TfrmFlDumpER *>(QApplication::activeModalWidget());
+        if (!w || driven || !DumpActivated || w->PageControl->currentWidget() != w->tbsViewer)
+            return;
+        driven = true;
+        drive(*w);
+        if (QApplication::activeModalWidget() == w)
+            w->CloseClick();
+    });
+    poll.start(20);
+    ShowFileDump(path, false);
+    SetMsgHook(nullptr);
+    EXPECT_TRUE(driven);
+}
+
+QByteArray Content()
+{
+    QByteArray c;
+    for (int i = 0; i < 400; ++i)
+        c += char('a' + i % 26);
+    c.replace(100, 6, "needle");
+    c.replace(150, 6, "NEEDLE");
+    c.replace(300, 6, "needle");
+    return c;
+}
+
+} // namespace
+
+TEST(DumpViewer, OpensInHexModeAndSwitchesToBinary)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray path = dir.write("dump.bin", Content());
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Viewing file in hexadecimal / binary format"));
+        EXPECT_EQ(w.ATBinHex->mode(), vbmodeHex);
+        EXPECT_FALSE(w.pmHex->isEnabled());
+        EXPECT_TRUE(w.pmBin->isEnabled());
+        EXPECT_FALSE(w.pmAgain->isEnabled());
+        EXPECT_EQ(w.ATBinHex->layout().lineCount(), 25);
+        EXPECT_TRUE(w.ATBinHex->lineText(1).startsWith(QStringLiteral("00000010")));
+
+        w.pmBin->trigger();
+        EXPECT_EQ(w.ATBinHex->mode(), vbmodeBinary);
+        EXPECT_TRUE(w.pmHex->isEnabled());
+        EXPECT_FALSE(w.pmBin->isEnabled());
+        EXPECT_EQ(w.ATBinHex->lineText(0), QString::fromLatin1(Content().left(80)));
+        EXPECT_EQ(w.ATBinHex->layout().lineCount(), 5);
+
+        w.pmHex->trigger();
+        EXPECT_EQ(w.ATBinHex->layout().bytesPerLine(), 16);
+        EXPECT_FALSE(w.pmHex->isEnabled());
+        EXPECT_TRUE(Messages.empty());
+    });
+}
+
+TEST(DumpViewer, FindSelectsTheMatchAndF3Continues)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray path = dir.write("find.bin", Content());
+    DumpSearchStart = 77; // a find always begins at the top
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        QTest::keyClick(w.ATBinHex, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(DumpFindDialogOpen);
+        EXPECT_TRUE(w.FindDialog->isVisible());
+        EXPECT_TRUE(w.pmAgain->isEnabled());
+        EXPECT_EQ(DumpSearchStart, 0);
+        w.FindDialog->setFindText(QStringLiteral("needle"));
+        w.FindDialog->setMatchCase(false);
+        emit w.FindDialog->find();
+        EXPECT_EQ(w.ATBinHex->selStart(), 100);
+        EXPECT_EQ(w.ATBinHex->selLength(), 6);
+        EXPECT_EQ(DumpSearchStart, 101);
+        QCoreApplication::processEvents(); // the posted close of the dialog
+        EXPECT_FALSE(DumpFindDialogOpen);
+
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        EXPECT_EQ(w.ATBinHex->selStart(), 150); // match case off: upper case found
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        EXPECT_EQ(w.ATBinHex->selStart(), 300);
+        EXPECT_TRUE(Messages.empty());
+
+        // The end: the question, Cancel keeps the selection and the start.
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].kind, mkConfirm);
+        EXPECT_EQ(Messages[0].text,
+                  QStringLiteral("Cannot find text «needle».\r\rSearch again from “TOP” information?"));
+        EXPECT_EQ(w.ATBinHex->selStart(), 300);
+        EXPECT_EQ(DumpSearchStart, 301);
+
+        // Yes starts over from the top.
+        Answers = {true};
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        EXPECT_EQ(Messages.size(), 2u);
+        EXPECT_EQ(w.ATBinHex->selStart(), 100);
+
+        // Match case on: only the lower-case ones.
+        w.FindDialog->setMatchCase(true);
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        EXPECT_EQ(w.ATBinHex->selStart(), 300);
+
+        // Ctrl+C copies the selection as text.
+        QTest::keyClick(w.ATBinHex, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("needle"));
+
+        // A text that occurs nowhere: Yes asks again, Cancel ends.
+        Messages.clear();
+        Answers = {true};
+        w.FindDialog->setFindText(QStringLiteral("absent"));
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        EXPECT_EQ(Messages.size(), 2u);
+        EXPECT_EQ(w.ATBinHex->selStart(), 300);
+        EXPECT_EQ(DumpSearchStart, 0);
+
+        QTest::keyClick(w.ATBinHex, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    });
+}
+
+TEST(DumpViewer, ToolsMenuSetsCopyByTheSelection)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray path = dir.write("copy.bin", Content());
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        emit w.pmTools->aboutToShow();
+        EXPECT_FALSE(w.pmCopy->isEnabled());
+        QTest::keyClick(w.ATBinHex, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+        w.ATBinHex->setSelection(2, 3, false);
+        emit w.pmTools->aboutToShow();
+        EXPECT_TRUE(w.pmCopy->isEnabled());
+        w.pmCopy->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("cde"));
+    });
+}
+
+TEST(DumpViewer, VanishedFileIsReportedAndTheViewerStillShows)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray path = dir.native() + "/gone.bin";
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].kind, mkError);
+        EXPECT_EQ(Messages[0].text, QStringLiteral("Cannot open file: ") + QString::fromUtf8(path));
+        EXPECT_EQ(w.PageControl->currentWidget(), w.tbsViewer);
+        EXPECT_EQ(w.ATBinHex->layout().lineCount(), 0);
+    });
+}
+
+TEST(DumpViewer, MinimumWidthFollowsLanguageAndOpenButton)
+{
+    tTempDir dir;
+    const QByteArray path = dir.write("w.bin", "x");
+    for (int lang : {0, 1}) {
+        Language = lang;
+        RunViewer(path, [&](TfrmFlDumpER &w) {
+            EXPECT_EQ(w.minimumWidth(), lang == 0 ? 302 : 411);
+            EXPECT_EQ(w.minimumHeight(), 121);
+            EXPECT_FALSE(w.pnlOpen_E->isVisible());
+            EXPECT_FALSE(w.pnlOpen_R->isVisible());
+            EXPECT_EQ(w._Notebook->currentIndex(), lang);
+            EXPECT_EQ(w.btnClose_E->text(), txtClose[lang]);
+            EXPECT_EQ(w.pmAgain->text(), txtSearchAgain[lang] + QStringLiteral("   "));
+            w.resize(100, 50);
+            EXPECT_GE(w.width(), w.minimumWidth());
+        });
+    }
+    Language = 0;
+}
+
+TEST(DumpViewer, LongPathIsShortenedWithTheFullPathAsTooltip)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray deep = "a-rather-long-folder-name/another-long-folder-name/yet-another-folder/and-more/"
+                            "still-going-deeper/final-folder-of-the-path";
+    const QByteArray path = dir.write(deep + "/file.bin", "data");
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        w.resize(400, 300);
+        QCoreApplication::processEvents();
+        EXPECT_NE(w.lblPath->text(), QString::fromUtf8(path));
+        EXPECT_TRUE(w.lblPath->text().endsWith(QStringLiteral("file.bin")));
+        EXPECT_TRUE(w.lblPath->toolTip().contains(QString::fromUtf8(path)));
+    });
+    const QByteArray shortPath = dir.write("s.bin", "x");
+    RunViewer(shortPath, [&](TfrmFlDumpER &w) {
+        w.resize(1600, 300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.lblPath->text(), QString::fromUtf8(shortPath));
+        EXPECT_TRUE(w.lblPath->toolTip().isEmpty());
+    });
+}
+
+TEST(HexView, ScrollsThroughMoreLinesThanTheScrollBarCounts)
+{
+    // A sparse file of 64 GiB: four thousand million lines of sixteen bytes.
+    tTempDir dir;
+    const QByteArray path = dir.write("sparse.bin", QByteArray());
+    const qint64 size = 64LL << 30;
+    ASSERT_EQ(::truncate(path.constData(), size), 0);
+    tHexView view;
+    view.resize(700, 400);
+    view.show();
+    ASSERT_TRUE(view.openFile(path));
+    const qint64 lines = view.layout().lineCount();
+    EXPECT_EQ(lines, size / 16);
+    EXPECT_GT(lines, qint64(INT_MAX));
+
+    view.setSelection(size - 100, 4, true);
+    EXPECT_EQ(view.topLine(), qMin(view.layout().lineOf(size - 100) - tHexView::TextSearchIndent,
+                                   lines - view.visibleLines()));
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    EXPECT_TRUE(view.lineText(view.topLine()).startsWith(QStringLiteral("FFFFFF"))); // nine offset digits past 4 GiB
+    EXPECT_EQ(view.layout().offsetDigits(), 9);
+
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    EXPECT_NEAR(double(view.topLine()), double(lines - view.visibleLines()) / 2, double(lines) / (1 << 29));
+    view.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(view.topLine(), 0);
+
+    // Keyboard steps move by exact lines even where the bar cannot.
+    view.setTopLine(3000000000LL);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.topLine(), 3000000001LL);
+}
