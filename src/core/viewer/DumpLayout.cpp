@@ -1,7 +1,5 @@
 #include "core/viewer/DumpLayout.h"
 
-#include "core/app/Settings.h"
-
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -107,8 +105,6 @@ const tCodePage &CodePage(int number)
 }
 
 int DumpCodePageNumber(int codePageState) { return codePageState == 1 ? 1251 : codePageState == 2 ? 1255 : 1252; }
-
-const tCodePage &DumpCodePage() { return CodePage(DumpCodePageNumber(CodePageState)); }
 
 // ---- layout ------------------------------------------------------------------
 

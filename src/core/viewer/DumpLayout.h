@@ -35,8 +35,6 @@ const tCodePage &CodePage(int number);
 // The code page that goes with CodePageState: 1251 for 1, 1255 for 2,
 // otherwise 1252.
 int DumpCodePageNumber(int codePageState);
-// The code page of the running program (from CodePageState).
-const tCodePage &DumpCodePage();
 
 class tDumpLayout {
 public:

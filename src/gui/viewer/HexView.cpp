@@ -1,4 +1,5 @@
 #include "gui/viewer/HexView.h"
+#include "core/app/Settings.h"
 #include "gui/ui/Cursors.h"
 
 #include "gui/texts/Messages.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr qint64 ScrollSteps = qint64(1) << 30;
 } // namespace
 
-tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&DumpCodePage())
+tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&CodePage(DumpCodePageNumber(CodePageState)))
 {
     QFont f = PixelFont("Courier New", 13);
     f.setStyleHint(QFont::Monospace);
@@ -63,7 +64,7 @@ void tHexView::changeEvent(QEvent *e)
 
 bool tHexView::openFile(const QByteArray &nativePath)
 {
-    m_cp = &DumpCodePage();
+    m_cp = &CodePage(DumpCodePageNumber(CodePageState));
     const bool ok = m_reader.open(nativePath);
     m_layout = tDumpLayout(m_layout.mode(), ok ? m_reader.size() : 0);
     m_top = 0;
