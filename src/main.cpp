@@ -1,13 +1,16 @@
 // Kovrin files: gathers files from many folders into one target folder.
-#include "gui/app/Application.h"
+#include "core/app/AppName.h"
 #include "core/app/InstanceGuard.h"
+#include "core/app/Settings.h"
+#include "core/util/SystemInfo.h"
+#include "gui/app/Application.h"
 #include "gui/app/Integrity.h"
 #include "gui/app/RunningWindow.h"
-#include "core/app/Settings.h"
 #include "gui/app/SplashWindow.h"
 #include "gui/collect/MainWindow.h"
+#include "gui/ui/About.h"
 #include "gui/ui/Cursors.h"
-#include "core/util/SystemInfo.h"
+#include "gui/util/WindowHelpers.h"
 
 int main(int argc, char **argv)
 {
@@ -15,6 +18,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(true);
 
     InstallCursorSet();
+    SetAboutAction(&ShowAboutWindow); // every window menu, F1 and caption double click
     DetectWindowsName(); // the system's name for the About window, taken once
     LoadSettings();
     ShowSplashWindow();
@@ -22,7 +26,7 @@ int main(int argc, char **argv)
     QString problem;
     if (!CheckResourceIntegrity(&problem)) {
         ShowErrorBox(QStringLiteral("The program is damaged (%1). Please install it again.").arg(problem),
-                     QString::fromLatin1(AppName));
+                     AppNameText());
         return 1;
     }
 
@@ -33,16 +37,17 @@ int main(int argc, char **argv)
         ShowAlreadyRunning();
         return 0;
     case tGuardResult::BadParameter:
-        ShowErrorBox(QStringLiteral("Incorrect parameter"), QString::fromLatin1(AppName));
+        ShowErrorBox(QStringLiteral("Incorrect parameter"), AppNameText());
         return 1;
     case tGuardResult::CannotCreate:
-        ShowErrorBox(QStringLiteral("Invalid memory allocate."), QString::fromLatin1(AppName));
+        ShowErrorBox(QStringLiteral("Invalid memory allocate."), AppNameText());
         return 1;
     }
 
     InstallExceptionHandler();
 
     TfrmKovrin window;
+    QObject::connect(&window, &TfrmKovrin::firstActivated, &FreeSplashWindow);
     window.show();
     window.activateWindow();
     return app.exec();

@@ -129,9 +129,9 @@ TEST_F(Shell, VanishedFileIsReportedAndNothingStarts)
 {
     const QByteArray file = files.write("gone.txt", "soon gone");
     ::unlink(file.constData());
-    for (void (*op)(const QByteArray &) : {ShellOpenFile, ShellOpenWith, ShowFileProperties}) {
+    for (QString (*op)(const QByteArray &) : {ShellOpenFile, ShellOpenWith, ShowFileProperties}) {
         g_messages.clear();
-        op(file);
+        ShowFailureText(op(file));
         ASSERT_EQ(g_messages.size(), 1);
         EXPECT_EQ(g_messages[0].text, Tr(txtFileNotFound));
         EXPECT_EQ(g_messages[0].kind, mkError);
@@ -153,19 +153,19 @@ TEST_F(Shell, TrailingSlashDecidesBetweenFileAndFolder)
     };
     for (const Case &c : cases) {
         g_messages.clear();
-        ShowFileProperties(c.path);
+        ShowFailureText(ShowFileProperties(c.path));
         ASSERT_EQ(g_messages.size(), 1) << c.path.constData();
         EXPECT_EQ(g_messages[0].text, Tr(*c.msg)) << c.path.constData();
     }
     g_messages.clear();
-    ShellOpenFile(folder); // a folder is not a file to open
+    ShowFailureText(ShellOpenFile(folder)); // a folder is not a file to open
     ASSERT_EQ(g_messages.size(), 1);
     EXPECT_EQ(g_messages[0].text, Tr(txtFileNotFound));
     EXPECT_TRUE(launcher.nothingStarted());
 
     // with the '/', the folder's properties: the file manager first, then our window
     g_messages.clear();
-    ShowFileProperties(folder + '/');
+    ShowFailureText(ShowFileProperties(folder + '/'));
     EXPECT_TRUE(g_messages.isEmpty());
     ASSERT_EQ(launcher.fileManager.size(), 1);
     EXPECT_EQ(launcher.fileManager[0][0], QStringLiteral("ShowItemProperties"));
@@ -179,7 +179,7 @@ TEST_F(Shell, OwnPropertiesWindowShowsTheFile)
 {
     const QByteArray file = files.write("report 2024.bin", QByteArray(5000, 'k'));
     ASSERT_EQ(::chmod(file.constData(), 0640), 0);
-    ShowFileProperties(file);
+    ShowFailureText(ShowFileProperties(file));
     EXPECT_TRUE(g_messages.isEmpty());
     const QList<tfrmProperties *> windows = TopLevel<tfrmProperties>();
     ASSERT_EQ(windows.size(), 1);
@@ -213,7 +213,7 @@ TEST(PermissionText, TypeLettersAndSpecialBits)
 TEST_F(Shell, OpenFileWithoutApplicationNamesTheFileAndTheReason)
 {
     const QByteArray file = files.write("notes.kovrin-none", QByteArray("\x00\x01\x02\xff", 4));
-    ShellOpenFile(file);
+    ShowFailureText(ShellOpenFile(file));
     ASSERT_EQ(g_messages.size(), 1);
     EXPECT_EQ(g_messages[0].text,
               QStringLiteral("notes.kovrin-none\rThere is no application associated with the given filename extension."));
@@ -228,7 +228,7 @@ TEST_F(Shell, OpenFileHandsTheFileUrlToTheDesktop)
         GTEST_SKIP() << "no MIME database on this system";
     app("viewer.desktop", "Viewer", "true %f", "text/plain;");
     const QByteArray file = files.write("read me.txt", "hello");
-    ShellOpenFile(file);
+    ShowFailureText(ShellOpenFile(file));
     EXPECT_TRUE(g_messages.isEmpty());
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0].toLocalFile(), QFile::decodeName(file));
@@ -258,7 +258,7 @@ TEST_F(Shell, OpenWithListsTheDefaultFirstAndStartsTheChosenEntry)
             listed << dlg->lvApps->item(i)->data(Qt::UserRole).toString();
         dlg->btnOpen->click();
     });
-    ShellOpenWith(file);
+    ShowFailureText(ShellOpenWith(file));
     EXPECT_EQ(title, Tr(txtOpenWith));
     EXPECT_EQ(listed, (QStringList{"copier.desktop", "another.desktop"}));
     ASSERT_EQ(launcher.started.size(), 1);
@@ -282,7 +282,7 @@ TEST_F(Shell, OpenWithUnknownTypeOffersEveryFileTakerAndCancelStartsNothing)
             listed << dlg->lvApps->item(i)->data(Qt::UserRole).toString();
         dlg->btnCancel->click();
     });
-    ShellOpenWith(file);
+    ShowFailureText(ShellOpenWith(file));
     EXPECT_EQ(listed, (QStringList{"copier.desktop", "viewer.desktop"}));
     EXPECT_TRUE(launcher.nothingStarted());
     EXPECT_TRUE(g_messages.isEmpty());

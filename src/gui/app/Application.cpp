@@ -88,7 +88,7 @@ void HandleEscapedException(QObject *receiver, const std::exception_ptr &E)
             early.HandleAppException(receiver, E);
         }
     } catch (...) {
-        std::fputs("Kovrin files: an exception occurred while reporting an exception\n", stderr);
+        std::fprintf(stderr, "%s: an exception occurred while reporting an exception\n", AppName);
     }
 }
 
@@ -162,7 +162,7 @@ void tExceptClass::HandleAppException(QObject *Sender, const std::exception_ptr 
     // A record that cannot be written is lost; the user still gets the box.
     AppendLogRecord(EffectiveLogFileName(), record);
 
-    ShowErrorBox(ExceptionBoxText(className), QString::fromLatin1(AppName));
+    ShowErrorBox(ExceptionBoxText(className), AppNameText());
 }
 
 void InstallExceptionHandler()

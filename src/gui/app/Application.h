@@ -3,13 +3,10 @@
 // escaping an event handler: it is logged, the user is told in an error box,
 // and the event loop goes on.
 #include <QApplication>
+#include "core/app/AppName.h"
 #include <QString>
 #include <exception>
 
-// The application's name: window and error-box captions, the mail subject.
-inline constexpr char AppName[] = "Kovrin files";
-// The number the error box asks the user to call (the project's own contact line).
-inline constexpr char MakerTelephone[] = "+1 555 0100";
 
 class KovrinApplication : public QApplication {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "gui/app/RunningWindow.h"
+#include "core/app/AppName.h"
 #include "gui/ui/Cursors.h"
 
 #include "gui/util/Sound.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QRegion>
 
-static const char *const AppNameText = "Kovrin files";
 
 TfrmRunning::TfrmRunning(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
 {
@@ -25,7 +25,7 @@ void TfrmRunning::FormCreate()
 {
     PlayResourceSound(QStringLiteral("QuorRunning"));
     setFixedSize(500, 160);
-    setWindowTitle(QString::fromLatin1(AppNameText));
+    setWindowTitle(AppNameText());
     setWindowIcon(AppIcon());
     SetCursorSlot(this, crArrow3D);
 
@@ -49,7 +49,7 @@ void TfrmRunning::FormCreate()
     lblTitle->setShadowColor(Qt::black);
     lblTitle->setAlignment(Qt::AlignCenter);
     lblTitle->setGeometry(30, 60, 440, 37);
-    lblTitle->setText(QString::fromLatin1(AppNameText));
+    lblTitle->setText(AppNameText());
 
     QFont btnFont(QStringLiteral("MS Sans Serif"));
     btnFont.setBold(true);

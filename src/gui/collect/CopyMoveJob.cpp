@@ -60,7 +60,7 @@ void ReportCopyMoveResult(const tCopyMoveOutcome &outcome, bool move)
 {
     // Files that did not arrive are named; the count says what really did.
     if (!outcome.failed.isEmpty())
-        ShowListMsg(outcome.failed, Tr(move ? txtNotMovedFiles : txtNotCopiedFiles), mkError, 13);
+        ShowListMsg(outcome.failed, Tr(move ? txtNotMovedFiles : txtNotCopiedFiles), mkError, ListMsgMaxLines);
     if (Show)
         ShowCopyMoveResult(FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(outcome.doneCount)}));
 }

@@ -1,4 +1,5 @@
 #include "gui/collect/CountWindow.h"
+#include "core/app/AppName.h"
 #include "gui/ui/Cursors.h"
 
 #include "core/app/Settings.h"
@@ -31,7 +32,7 @@ void TfrmCount::FormCreate()
     f.setPixelSize(11);
     setFont(f);
     setWindowIcon(AppIcon());
-    setWindowTitle(QStringLiteral("Kovrin files"));
+    setWindowTitle(AppNameText());
     tCaptionStyle cs = captionBar()->captionStyle();
     cs.FontFace = QStringLiteral("Trebuchet MS");
     cs.FontPointSize = 14; // 19 pixels

@@ -1,4 +1,5 @@
 #include "gui/collect/JobRunner.h"
+#include "core/app/AppName.h"
 
 #include "core/texts/LangTexts.h"
 #include "core/texts/ResultTexts.h"
@@ -39,7 +40,7 @@ class tFileErrorDialog : public tFramedDialog {
 public:
     tFileErrorDialog(QWidget *parent, const tFileOpError &e) : tFramedDialog(parent)
     {
-        setWindowTitle(QStringLiteral("Kovrin files"));
+        setWindowTitle(AppNameText());
         ReduceSystemMenu(this);
         auto *v = new QVBoxLayout(this);
         auto *text = new QLabel(this);

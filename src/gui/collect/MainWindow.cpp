@@ -1,8 +1,8 @@
 #include "gui/collect/MainWindow.h"
+#include "core/app/AppName.h"
 #include "gui/ui/Cursors.h"
 
 #include "core/app/Settings.h"
-#include "gui/app/SplashWindow.h"
 #include "gui/collect/CopyMoveJob.h"
 #include "gui/collect/FileListDelegate.h"
 #include "core/collect/Sorting.h"
@@ -107,7 +107,7 @@ void TfrmKovrin::FormCreate()
     setFont(PixelFont("MS Sans Serif", 11));
     setWindowIcon(AppIcon());
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(QStringLiteral("Kovrin files"));
+    QApplication::setApplicationName(AppNameText());
     m_model = new FileListModel(this);
     buildLayout();
     buildMenus();
@@ -1004,7 +1004,7 @@ void TfrmKovrin::CopyMoveClick(int tag)
             missing.append(r.Caption);
     }
     if (!missing.isEmpty()) {
-        ShowListMsg(missing, Tr(txtSourceNotFound), mkError, 13);
+        ShowListMsg(missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
         return;
     }
     tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == 1, rows, target);
@@ -1075,14 +1075,14 @@ void TfrmKovrin::pmOpenFileClick()
 {
     if (RefusedWhileBusy())
         return;
-    ShellOpenFile(m_popupNative);
+    ShowFailureText(ShellOpenFile(m_popupNative));
 }
 
 void TfrmKovrin::pmOpenWithClick()
 {
     if (RefusedWhileBusy())
         return;
-    ShellOpenWith(m_popupNative);
+    ShowFailureText(ShellOpenWith(m_popupNative));
 }
 
 void TfrmKovrin::pmDumpClick()
@@ -1101,7 +1101,7 @@ void TfrmKovrin::pmPropertiesClick()
 {
     if (RefusedWhileBusy())
         return;
-    ShowFileProperties(m_popupNative);
+    ShowFailureText(ShowFileProperties(m_popupNative));
 }
 
 // ---------------------------------------------------------------- events
@@ -1126,7 +1126,7 @@ void TfrmKovrin::FormActivate()
         return;
     FirstActivationDone = true;
     FormResize();
-    FreeSplashWindow();
+    emit firstActivated();
     const int lang = CodePageState == 1 ? Language : 0;
     setWindowTitle(txtProgramDescription[lang]);
     QCoreApplication::processEvents();

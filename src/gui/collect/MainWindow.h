@@ -126,6 +126,11 @@ public:
     QFont Label_8_NoBold;
     tFindDialog *FindDialog = nullptr;
 
+signals:
+    // The window was activated for the first time and has its size: the
+    // start-up splash can go.
+    void firstActivated();
+
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;

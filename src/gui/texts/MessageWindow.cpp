@@ -1,11 +1,10 @@
 #include "gui/texts/MessageWindow.h"
+#include "core/app/AppName.h"
 #include "gui/ui/Look.h"
 #include "gui/ui/Cursors.h"
 
-#include "gui/app/Application.h"
 #include "gui/util/Sound.h"
 #include "core/texts/LangTexts.h"
-#include "gui/ui/About.h"
 #include "gui/ui/QuorBitBtn.h"
 #include "gui/util/WindowHelpers.h"
 
@@ -149,7 +148,7 @@ void TfrmQuorMsg::FormActivate()
         return;
     MsgActivated = true;
     lblTitle->adjustSize();
-    setWindowTitle(QString::fromUtf8(AppName));
+    setWindowTitle(AppNameText());
     const int h = lblTitle->height() + lblTitle->y() + 40 + CaptionHeight + 4 * EdgeWidth;
     const int w = lblTitle->width() + lblTitle->x() + 8 + 4 * EdgeWidth;
     resize(qMax(w, MinWidth), qMax(h, MinHeight));
@@ -172,7 +171,7 @@ void TfrmQuorMsg::changeEvent(QEvent *e)
     tFramedDialog::changeEvent(e);
 }
 
-void TfrmQuorMsg::HelpKey() { ShowAboutWindow(); }
+void TfrmQuorMsg::HelpKey() { RunAboutAction(); }
 
 void TfrmQuorMsg::EscapeKey() { reject(); }
 

@@ -37,6 +37,12 @@ bool ShowMsg(const QString &Text, tMsgKind Kind)
     return MsgAnswer;
 }
 
+void ShowFailureText(const QString &Text)
+{
+    if (!Text.isEmpty())
+        ShowMsg(Text, mkError);
+}
+
 QString SysErrorText(int ErrorCode)
 {
     char buf[512];

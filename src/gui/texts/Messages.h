@@ -20,6 +20,9 @@ extern bool MsgSystemText; // the text shown comes from the operating system
 extern bool MsgActivated;  // the window being shown has been laid out
 
 bool ShowMsg(const QString &Text, tMsgKind Kind);
+// Shows the failure text an operation returned as an error; nothing when the
+// text is empty (the operation went well).
+void ShowFailureText(const QString &Text);
 // Shows the system's text for an error number. The numbers are errno values
 // (ENOENT, EACCES, ...): the program runs on Linux, so the text is strerror's,
 // in the user's language, without trailing blanks, control characters or full
@@ -27,6 +30,8 @@ bool ShowMsg(const QString &Text, tMsgKind Kind);
 // user") is ECANCELED here: see ErrCancelled.
 bool ShowSysErrorMsg(int ErrorCode, tMsgKind Kind);
 void ShowListMsg(const QStringList &Lines, const QString &Heading, tMsgKind Kind, int MaxLines);
+// How many names a list message of the main window shows before the "...".
+inline constexpr int ListMsgMaxLines = 13;
 bool ConfirmExit();
 void ShowAbortIgnored();
 

@@ -1,6 +1,7 @@
 #include "gui/ui/About.h"
+#include "core/app/AppName.h"
 
-#include "gui/app/Application.h"
+#include "core/app/AppName.h"
 #include "gui/util/Shell.h"
 #include "gui/util/Sound.h"
 #include "core/texts/LangTexts.h"
@@ -310,7 +311,7 @@ void TfrmAbout::FormCreate()
     work->addWidget(pnlInormation);
 
     // ---- texts
-    const QString appName = QString::fromUtf8(AppName);
+    const QString appName = AppNameText();
     setWindowTitle(FormatMsg(TrL(txtAboutCaption),
                              {QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()}));
     lblTitle->setText(appName);

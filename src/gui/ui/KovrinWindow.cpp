@@ -1,6 +1,5 @@
 #include "gui/ui/KovrinWindow.h"
 
-#include "gui/ui/About.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QApplication>
@@ -68,7 +67,7 @@ void tWindowFrame::runAbout()
     if (m_about)
         m_about();
     else
-        ShowAboutWindow();
+        RunAboutAction();
 }
 
 void tWindowFrame::showWindowMenu(const QPoint &globalPos) { ShowWindowMenu(m_window, globalPos); }

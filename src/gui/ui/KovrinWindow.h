@@ -40,7 +40,7 @@ public:
     int frameWidth() const { return 2 * BorderWidth; }
 
     // The About action of this window: the caption's double click and the
-    // default F1 handler. Default: ShowAboutWindow.
+    // default F1 handler. Default: the application's About command.
     void setAboutAction(std::function<void()> f) { m_about = std::move(f); }
     void runAbout();
     // F1 on this window (default: the About action).

@@ -4,14 +4,13 @@
 // file that vanished after it was listed is reported as missing and nothing
 // is started.
 #include "gui/util/Shell.h"
-#include "gui/app/Application.h"
+#include "core/app/AppName.h"
 #include "core/util/DesktopEntries.h"
 #include "gui/util/FileDialogs.h"
 #include "gui/util/OpenWith.h"
 #include "gui/util/PropertiesWindow.h"
 #include "core/util/ShellErrors.h"
 #include "core/texts/LangTexts.h"
-#include "gui/texts/Messages.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -121,12 +120,10 @@ void ExploreFolder(const QString &folder)
         DesktopLauncher().openUrl(url);
 }
 
-void ShellOpenFile(const QByteArray &file)
+QString ShellOpenFile(const QByteArray &file)
 {
-    if (KindOf(file) != tItemKind::File) {
-        ShowMsg(Tr(txtFileNotFound), mkError);
-        return;
-    }
+    if (KindOf(file) != tItemKind::File)
+        return Tr(txtFileNotFound);
     tOpenAttempt attempt;
     const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -147,16 +144,13 @@ void ShellOpenFile(const QByteArray &file)
             attempt.LauncherStarted = DesktopLauncher().openUrl(NativeFileUrl(file));
     }
     const QString text = ShellExecuteErrorText(ShellResultOf(attempt));
-    if (!text.isEmpty())
-        ShowMsg(FileNameOf(file) + QLatin1Char('\r') + text, mkError);
+    return text.isEmpty() ? QString() : FileNameOf(file) + QLatin1Char('\r') + text;
 }
 
-void ShellOpenWith(const QByteArray &file)
+QString ShellOpenWith(const QByteArray &file)
 {
-    if (KindOf(file) != tItemKind::File) {
-        ShowMsg(Tr(txtFileNotFound), mkError);
-        return;
-    }
+    if (KindOf(file) != tItemKind::File)
+        return Tr(txtFileNotFound);
     const tAppRegistry registry = LoadRegistry();
     QString defaultId;
     QStringList ids = registry.applicationsFor(MimeTypesOf(file), &defaultId, LangIndex);
@@ -165,33 +159,30 @@ void ShellOpenWith(const QByteArray &file)
     const QString id = ChooseApplication(QApplication::activeWindow(), registry, ids, defaultId, FileNameOf(file));
     const tDesktopEntry *entry = id.isEmpty() ? nullptr : registry.entry(id);
     if (!entry)
-        return;
+        return {};
     QStringList args = ExecArguments(*entry, file, LangIndex);
     if (args.isEmpty())
-        return;
+        return {};
     const QString program = args.takeFirst();
-    if (!DesktopLauncher().startDetached(program, args, entry->Path)) {
-        tOpenAttempt failed;
-        failed.LauncherStarted = false;
-        ShowMsg(entry->displayName(LangIndex) + QLatin1Char('\r') + ShellExecuteErrorText(ShellResultOf(failed)),
-                mkError);
-    }
+    if (DesktopLauncher().startDetached(program, args, entry->Path))
+        return {};
+    tOpenAttempt failed;
+    failed.LauncherStarted = false;
+    return entry->displayName(LangIndex) + QLatin1Char('\r') + ShellExecuteErrorText(ShellResultOf(failed));
 }
 
-void ShowFileProperties(const QByteArray &path)
+QString ShowFileProperties(const QByteArray &path)
 {
     if (path.endsWith('/')) {
-        if (KindOf(path) != tItemKind::Folder) {
-            ShowMsg(Tr(txtPathNotFound), mkError);
-            return;
-        }
+        if (KindOf(path) != tItemKind::Folder)
+            return Tr(txtPathNotFound);
     } else if (KindOf(path) != tItemKind::File) {
-        ShowMsg(Tr(txtFileNotFound), mkError);
-        return;
+        return Tr(txtFileNotFound);
     }
     const QUrl url = NativeFileUrl(path.size() > 1 && path.endsWith('/') ? path.left(path.size() - 1) : path);
     if (!DesktopLauncher().callFileManager(QStringLiteral("ShowItemProperties"), {url.toString(QUrl::FullyEncoded)}))
         ShowPropertiesWindow(path);
+    return {};
 }
 
 bool BrowseForFolder(QWidget *owner, QString &folder)

@@ -2,8 +2,10 @@
 // Handing files, folders, web and mail addresses to the desktop: open a
 // folder in the file manager, open a file with its program or with one the
 // user picks, show properties, choose a folder, test a folder for entries.
-// Each operation tests what it can first and reports failures itself in the
-// program's message window. Paths are native byte paths.
+// Each operation tests what it can first. What the user must be told of a
+// failure is returned as the text for the program's message window (empty
+// when all went well), and the caller shows it as an error. Paths are native
+// byte paths.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,18 +16,19 @@ class QWidget;
 // Opens the folder in the desktop's file manager.
 void ExploreFolder(const QString &folder);
 // Opens the file with the program the desktop associates with its type.
-void ShellOpenFile(const QByteArray &file);
+[[nodiscard]] QString ShellOpenFile(const QByteArray &file);
 // Lets the user choose an application registered for the file's type and
 // starts it with the file (an argument vector, never through a shell).
-void ShellOpenWith(const QByteArray &file);
+[[nodiscard]] QString ShellOpenWith(const QByteArray &file);
 // Shows the properties of a file, or of a folder when the path ends with '/'.
-void ShowFileProperties(const QByteArray &path);
+[[nodiscard]] QString ShowFileProperties(const QByteArray &path);
 // The folder chooser; false when cancelled. The folder ends with exactly one '/'.
 bool BrowseForFolder(QWidget *owner, QString &folder);
 // True when the folder holds no entry whose name does not begin with '.',
 // also when it cannot be read.
 bool IsFolderEmpty(const QString &folder);
-// Opens a document, address or URL; false (after telling the user) on failure.
+// Opens a document, address or URL; false on failure, after the desktop
+// launcher's own failure box has told the user.
 bool ShellRun(const QString &target);
 void OpenWebPage(const QString &address);
 void ComposeMail(const QString &address);

@@ -1,4 +1,5 @@
 #include "gui/util/Sound.h"
+#include "core/app/AppName.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +26,7 @@ ca_context *Canberra()
         g_canberraFailed = true;
         return nullptr;
     }
-    ca_context_change_props(g_canberra, CA_PROP_APPLICATION_NAME, "Kovrin files", nullptr);
+    ca_context_change_props(g_canberra, CA_PROP_APPLICATION_NAME, AppName, nullptr);
     // Opening picks the backend (and fails quickly where there is no sound
     // server or device); remembering the failure keeps later beeps cheap.
     if (ca_context_open(g_canberra) != CA_SUCCESS) {
@@ -81,7 +82,7 @@ bool SdlAudio()
         return g_sdlReady;
     g_sdlTried = true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_APP_NAME, "Kovrin files");
+    SDL_SetHint(SDL_HINT_APP_NAME, AppName);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{};

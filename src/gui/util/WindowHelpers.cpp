@@ -1,6 +1,5 @@
 #include "gui/util/WindowHelpers.h"
 
-#include "gui/ui/About.h"
 #include "gui/ui/KovrinWindow.h"
 
 #include <QAbstractItemView>
@@ -13,7 +12,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <climits>
@@ -85,12 +83,6 @@ void DrawIconScaled(const QIcon &icon, QLabel *image)
     image->setPixmap(canvas);
 }
 
-void SleepMs(int milliseconds)
-{
-    if (milliseconds > 0)
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
-}
-
 int NegAbs(int n) { return n < 0 ? n : -n; }
 
 void DeselectAllItems(QAbstractItemView *view)
@@ -143,6 +135,22 @@ void RightJustifyMenuItem(QMenuBar *bar, QMenu *item)
         corner->addAction(acts[i]);
     }
     corner->show();
+}
+
+namespace {
+std::function<void()> &AboutAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+} // namespace
+
+void SetAboutAction(std::function<void()> action) { AboutAction() = std::move(action); }
+
+void RunAboutAction()
+{
+    if (const auto &action = AboutAction())
+        action();
 }
 
 // How the window menu of a window looks: the mode is kept on the window itself
@@ -220,7 +228,7 @@ QMenu *CreateWindowMenu(QWidget *window, QWidget *parent)
             if (auto *f = w ? tWindowFrame::of(w) : nullptr)
                 f->runAbout();
             else
-                ShowAboutWindow();
+                RunAboutAction();
         });
         about->setData(AboutCommand);
     }

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <functional>
 
 class QAbstractItemView;
 class QIcon;
@@ -32,8 +33,6 @@ void DrawIconScaled(const QIcon &icon, QLabel *image);
 // height / icon height, rounded to nearest with halves to even.
 QSize ScaledIconSize(const QSize &iconSize, int imageHeight);
 
-// Suspends the calling thread.
-void SleepMs(int milliseconds);
 // -|N| (also for the most negative value, which has no positive counterpart).
 int NegAbs(int n);
 // Clears the selection of every row of the view.
@@ -43,6 +42,12 @@ void SetSizeGripImage(QLabel *image);
 // Moves the menu (and every top-level item after it) to the right end of the
 // menu bar, into a corner menu bar.
 void RightJustifyMenuItem(QMenuBar *bar, QMenu *item);
+
+// The application's About command. The About window registers it once at
+// start-up, so that every window menu, F1 key and caption double click can
+// open it without knowing that window; until then it does nothing.
+void SetAboutAction(std::function<void()> action);
+void RunAboutAction();
 
 // The window menu. AddSystemMenuAbout keeps the full menu (Restore, Move,
 // Size, Minimize, Maximize, Close as the window has them) and appends a

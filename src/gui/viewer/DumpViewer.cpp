@@ -1,4 +1,5 @@
 #include "gui/viewer/DumpViewer.h"
+#include "core/app/AppName.h"
 #include "gui/ui/Cursors.h"
 
 #include "gui/util/FileDialogs.h"
@@ -76,7 +77,7 @@ TfrmFlDumpER::TfrmFlDumpER(QWidget *parent) : tFramedDialog(parent, biMaximize, 
     cs.Bold = true;
     cs.FontColor = clAqua;
     frame()->setCaptionStyle(cs);
-    setWindowTitle(QStringLiteral("Kovrin files"));
+    setWindowTitle(AppNameText());
 
     auto *root = new QVBoxLayout(this);
     root->setSpacing(0);
@@ -491,7 +492,7 @@ void TfrmFlDumpER::pmHexBinClick(int Tag)
     ATBinHex->setFocus();
 }
 
-void TfrmFlDumpER::pmPropertiesClick() { ShowFileProperties(DumpFileName); }
+void TfrmFlDumpER::pmPropertiesClick() { ShowFailureText(ShowFileProperties(DumpFileName)); }
 
 void TfrmFlDumpER::pmCalculatorClick()
 {
