@@ -9,64 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <typeinfo>
 
-// ---------------------------------------------------------------------------
-// Where was it thrown? Every throw of the program goes through __cxa_throw;
-// this definition takes its place, notes the thrown object and the return
-// address of the call (the instruction just after the throw) and passes on
-// to the C++ runtime's own. Rethrowing an exception_ptr does not come here,
-// so a note made at the original throw stays valid.
 namespace {
-
-struct tThrowNote {
-    const void *object = nullptr;
-    quintptr address = 0;
-};
-// A few recent throws per thread: exceptions thrown and caught while the
-// first one unwinds must not hide where that one came from.
-constexpr int ThrowNoteCount = 16;
-thread_local tThrowNote ThrowNotes[ThrowNoteCount];
-thread_local unsigned ThrowNoteNext = 0;
-
-using tCxaThrow = void (*)(void *, std::type_info *, void (*)(void *));
-
-tCxaThrow RealCxaThrow()
-{
-    static const tCxaThrow real = reinterpret_cast<tCxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
-    return real;
-}
-
-} // namespace
-
-namespace __cxxabiv1 {
-extern "C" [[noreturn]] void __cxa_throw(void *thrown, std::type_info *type, void (*destructor)(void *))
-{
-    tThrowNote &note = ThrowNotes[ThrowNoteNext++ % ThrowNoteCount];
-    note.object = thrown;
-    note.address = reinterpret_cast<quintptr>(__builtin_return_address(0));
-    const tCxaThrow real = RealCxaThrow();
-    if (!real)
-        std::abort();
-    real(thrown, type, destructor);
-    __builtin_unreachable();
-}
-} // namespace __cxxabiv1
-
-namespace {
-
-// The thrown object an exception_ptr refers to. Both C++ runtimes of this
-// platform keep exactly that pointer in an exception_ptr.
-const void *ThrownObject(const std::exception_ptr &E)
-{
-    static_assert(sizeof(std::exception_ptr) == sizeof(void *));
-    const void *object = nullptr;
-    std::memcpy(&object, &E, sizeof object);
-    return object;
-}
 
 ErrorBoxHook BoxHook = nullptr;
 
@@ -115,17 +61,6 @@ QString ExceptionClassName(const std::exception_ptr &E)
     return name;
 }
 
-quintptr ExceptionAddress(const std::exception_ptr &E)
-{
-    const void *object = ThrownObject(E);
-    if (!object)
-        return 0;
-    for (const tThrowNote &note : ThrowNotes)
-        if (note.object == object)
-            return note.address;
-    return 0;
-}
-
 QString ExceptionBoxText(const QString &className)
 {
     return QStringLiteral("Exception condition: ") + className + QStringLiteral("\r\n\r\n")
@@ -135,7 +70,10 @@ QString ExceptionBoxText(const QString &className)
 void tExceptClass::HandleAppException(QObject *Sender, const std::exception_ptr &E)
 {
     const QString className = ExceptionClassName(E);
-    const quintptr address = ExceptionAddress(E);
+    // Where it was thrown is not known once the stack has unwound to the
+    // event loop; the record says so with a zero address rather than have
+    // every throw of every library in the process pass through a hook.
+    const quintptr address = 0;
     QString message;
     try {
         if (E)
@@ -145,17 +83,8 @@ void tExceptClass::HandleAppException(QObject *Sender, const std::exception_ptr 
     } catch (...) {
     }
 
-    // The module that holds the throwing code and the offset into it, for
-    // the description's first line.
-    QString module = QFileInfo(ProgramFilePath()).fileName();
-    quintptr offset = address;
-    Dl_info info{};
-    if (address && dladdr(reinterpret_cast<void *>(address), &info) && info.dli_fname) {
-        module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
-        offset = address - reinterpret_cast<quintptr>(info.dli_fbase);
-    }
-
-    const QString description = ExceptionDescription(className, module, offset, message);
+    const QString module = QFileInfo(ProgramFilePath()).fileName();
+    const QString description = ExceptionDescription(className, module, address, message);
     const QByteArray record = FormatLogRecord(QFileInfo(ProgramFilePath()).fileName(),
                                               QDateTime::currentDateTime(), QLocale::system(), address,
                                               description);

@@ -39,8 +39,6 @@ void ShowErrorBox(const QString &Text, const QString &Title);
 QString ExceptionBoxText(const QString &className);
 // The exception's type as written in the source ("std::out_of_range").
 QString ExceptionClassName(const std::exception_ptr &E);
-// The return address of the throw that raised E, or 0 when it is not known.
-quintptr ExceptionAddress(const std::exception_ptr &E);
 
 // Tests see the box's text and caption instead of a modal box. An empty hook
 // restores the box. Setting the environment variable KOVRIN_NO_ERROR_BOX
