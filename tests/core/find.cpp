@@ -2,6 +2,7 @@
 #include "core/texts/LangTexts.h"
 
 #include <gtest/gtest.h>
+#include <QStringList>
 
 namespace {
 
@@ -159,6 +160,31 @@ TEST(ListFind, StartOutsideTheListAfterRowsWereRemovedExaminesOnlyExistingRows)
     // Searching down from beyond the end: an empty range.
     f.FindNextIndex = 8;
     EXPECT_EQ(f.FindNext(rows, "file", true, false), -1);
+}
+
+TEST(ListFind, NotFoundAsksToStartOverUntilTheAnswerIsNo)
+{
+    std::vector<FileRow> rows{Row("alpha", "/x/"), Row("beta", "/x/"), Row("gamma", "/x/")};
+    tFindText packed;
+    packed.assign(rows);
+    tListFinder f;
+    f.StartFind(ftNames);
+    EXPECT_EQ(f.FindNext(packed, QStringLiteral("gamma"), true, false), 2);
+    f.ContinueFind();
+
+    // Past the last match: asked once with the text and "TOP", then found again from the top.
+    QStringList asked;
+    EXPECT_EQ(f.FindOrAskAgain(packed, QStringLiteral("gamma"), true, false,
+                               [&](const QString &q) { asked << q; return true; }),
+              2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("gamma")) && asked[0].contains(f.FindRestartWord())) << asked[0].toStdString();
+
+    // Absent text: asked again after every pass until the answer is no.
+    int questions = 0;
+    EXPECT_EQ(f.FindOrAskAgain(packed, QStringLiteral("delta"), true, false, [&](const QString &) { return ++questions < 3; }),
+              -1);
+    EXPECT_EQ(questions, 3);
 }
 
 TEST(ListFind, BlankTextIsOnlyBlanksAndControlCharacters)

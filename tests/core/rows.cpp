@@ -3,9 +3,11 @@
 #include "core/collect/Duplicates.h"
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileRowBuilder.h"
+#include "core/collect/ListState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -152,9 +154,66 @@ TEST(DuplicateMarks, LaterRowsOfEqualNamesAreMarkedLatinAndCyrillic)
     EXPECT_FALSE(n.HasDuplicates);
 }
 
+TEST(DuplicateMarks, RangesAreTheRunsOfMarkedRows)
+{
+    struct Case { std::vector<int> marks; std::vector<std::pair<int, int>> ranges; };
+    const Case cases[] = {
+        {{}, {}},
+        {{-1, -1}, {}},
+        {{-1, 10, 10, -1, 10}, {{1, 2}, {4, 4}}},
+        {{10, 10, 10}, {{0, 2}}},
+        {{10, -1, -1, 10, 10}, {{0, 0}, {3, 4}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<FileRow> rows(c.marks.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].StateIndex = c.marks[i];
+        EXPECT_EQ(DuplicateRanges(rows), c.ranges);
+    }
+}
+
+TEST(ListState, CommandsFollowRowsTargetAndSelection)
+{
+    struct Case { int rows; bool target, selected; bool clear, go, selectAll, del, find, sorting; };
+    const Case cases[] = {
+        {0, false, false, false, false, false, false, false, false},
+        {0, true, false, true, false, false, false, false, false},  // a target alone can be cleared
+        {1, false, false, true, false, true, false, false, true},   // no target: no job
+        {2, true, true, true, true, true, true, false, true},
+        {3, true, false, true, true, true, false, true, true},      // find from three rows on
+    };
+    for (const Case &c : cases) {
+        const tCommandState s = CommandStateFor(c.rows, c.target, c.selected);
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, target " << c.target << ", selected " << c.selected);
+        EXPECT_EQ(s.TargetShown, c.target);
+        EXPECT_EQ(s.TargetView, c.target);
+        EXPECT_EQ(s.Clear, c.clear);
+        EXPECT_EQ(s.Go, c.go);
+        EXPECT_EQ(s.SelectAll, c.selectAll);
+        EXPECT_EQ(s.Delete, c.del);
+        EXPECT_EQ(s.Find, c.find);
+        EXPECT_EQ(s.Sorting, c.sorting);
+    }
+}
+
+TEST(ListState, MissingSourcesAreNamedInListOrder)
+{
+    tTempDir dir;
+    tRowBuilder b;
+    const QByteArray kept = dir.write("kept.txt", "x");
+    const QByteArray gone = dir.write("gone.txt", "x");
+    const QByteArray folder = dir.write("became a folder", "x");
+    std::vector<FileRow> rows{b.make(gone, 0), b.make(kept, 1), b.make(folder, 2)};
+    ASSERT_EQ(::unlink(gone.constData()), 0);
+    ASSERT_EQ(::unlink(folder.constData()), 0);
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    EXPECT_EQ(MissingSourceNames(rows), (QStringList{"gone.txt", "became a folder"}));
+}
+
 TEST(FileListModel, RemovingScatteredRowsKeepsTheOthersInOrder)
 {
     FileListModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
     std::vector<FileRow> rows;
     for (int i = 0; i < 10; ++i)
         rows.push_back(Row(QByteArray::number(i).constData(), "/f/"));
@@ -164,5 +223,26 @@ TEST(FileListModel, RemovingScatteredRowsKeepsTheOthersInOrder)
     for (const FileRow &r : m.rows())
         left << r.Caption;
     EXPECT_EQ(left, (QStringList{"1", "2", "6", "7", "8"}));
+}
+
+// Every change the list makes passes Qt's own checks of a model: signals in
+// the right order with the right ranges, persistent indexes that follow.
+TEST(FileListModel, PassesTheModelTesterThroughEveryChange)
+{
+    FileListModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::vector<FileRow> rows;
+    for (const char *name : {"b.txt", "a.txt", "B.TXT", "c.txt", "a.txt"})
+        rows.push_back(Row(name, "/f/"));
+    m.appendRows(std::move(rows));
+    const QPersistentModelIndex c = m.index(3, 0);
+    m.sortBy(0);
+    EXPECT_EQ(c.data().toString(), QStringLiteral("c.txt"));
+    m.markDuplicates();
+    m.removeRowsAt({0, 2});
+    m.appendRows({Row("d.txt", "/g/")});
+    m.setColumnCaption(0, QStringLiteral("Name"));
+    m.clear();
+    EXPECT_EQ(m.rowCount(), 0);
 }
 } // namespace

@@ -27,3 +27,19 @@ tDuplicateInfo MarkDuplicates(std::vector<FileRow> &rows, std::vector<qsizetype>
     info.HasDuplicates = info.DuplicateCount > 0;
     return info;
 }
+
+std::vector<std::pair<int, int>> DuplicateRanges(const std::vector<FileRow> &rows)
+{
+    std::vector<std::pair<int, int>> ranges;
+    const int n = int(rows.size());
+    for (int i = 0; i < n; ++i) {
+        if (rows[size_t(i)].StateIndex == -1)
+            continue;
+        int j = i;
+        while (j + 1 < n && rows[size_t(j + 1)].StateIndex != -1)
+            ++j;
+        ranges.emplace_back(i, j);
+        i = j;
+    }
+    return ranges;
+}

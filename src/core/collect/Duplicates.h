@@ -1,5 +1,6 @@
 #pragma once
 #include "core/collect/FileRow.h"
+#include <utility>
 #include <vector>
 
 struct tDuplicateInfo {
@@ -12,3 +13,7 @@ struct tDuplicateInfo {
 // and Cyrillic alike) was already seen earlier in list order. Returns the
 // counters and, through changed, the indexes whose mark was switched.
 tDuplicateInfo MarkDuplicates(std::vector<FileRow> &rows, std::vector<qsizetype> *changed = nullptr);
+
+// The runs of marked rows, each as its first and last row index, in list
+// order (what "Select duplicates" selects).
+std::vector<std::pair<int, int>> DuplicateRanges(const std::vector<FileRow> &rows);

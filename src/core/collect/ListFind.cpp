@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/texts/LangTexts.h"
+#include "core/util/Format.h"
 
 #include <QStringView>
 #include <algorithm>
@@ -299,4 +300,17 @@ int tListFinder::FindNext(const tFindText &rows, const QString &text, bool down,
 QString tListFinder::FindRestartWord() const
 {
     return Tr(txtTopBottom[FindUpward ? 1 : 0]);
+}
+
+int tListFinder::FindOrAskAgain(const tFindText &rows, const QString &text, bool down, bool matchCase,
+                                const std::function<bool(const QString &question)> &askAgain)
+{
+    for (;;) {
+        const int found = FindNext(rows, text, down, matchCase);
+        if (found >= 0)
+            return found;
+        if (!askAgain(FormatMsg(Tr(txtNotFoundSearchAgain), {text, FindRestartWord()})))
+            return -1;
+        RestartFind();
+    }
 }

@@ -27,6 +27,9 @@ struct tFindText {
     int count() const { return int(NameLen.size()); }
 };
 
+// The Tag of the two find commands.
+enum tFindTag : int { ftNames = 0, ftNamesAndFolders = 1 };
+
 class tListFinder {
 public:
     int FindMode = 0;          // 0 names only, 1 names and folders
@@ -67,6 +70,13 @@ public:
     // Where the question after a failed search offers to start again: "TOP"
     // searching down, "BOTTOM" searching up, in the main window's language.
     QString FindRestartWord() const;
+
+    // One Find Next as the window runs it: searches, and while nothing
+    // matched asks the question (the not-found text with the restart word)
+    // and starts over from the top (bottom) as long as the answer is yes.
+    // Returns the found row, or -1 when the user gave up.
+    int FindOrAskAgain(const tFindText &rows, const QString &text, bool down, bool matchCase,
+                       const std::function<bool(const QString &question)> &askAgain);
 
 private:
     // The walk both searches share: range, continuation, direction.

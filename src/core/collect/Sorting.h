@@ -49,8 +49,9 @@ int ListViewSortProc(const FileRow &row1, const FileRow &row2, int SortKind);
 // the same as a stable sort comparing with ListViewSortProc at every step.
 void SortFileRows(std::vector<FileRow> &rows, int SortKind);
 
-// The Sorting submenu's item tags (by name 1, by path 2, by extension 3, by
-// time 4, by size 5, unsorted 6) to a SortKind; any other tag keeps current.
+// The Tag of the Sorting submenu's items.
+enum tSortTag : int { stByName = 1, stByPath, stByExtension, stByTime, stBySize, stUnsorted };
+// A Sorting item's tag to a SortKind; any other tag keeps current.
 int SortKindFromMenuTag(int tag, int current);
 
 // Caption of list column 0 (name) or 1 (path): an upward arrow and a blank

@@ -9,6 +9,7 @@ struct tLangText {
 };
 
 // Language state, process-wide, touched on the user-interface thread only.
+enum tLanguage : int { lgEnglish = 0, lgRussian = 1 }; // also the Tag of the language items
 extern int Language;    // stored choice: 0 English, 1 Russian
 extern int LangIndex;   // slot the main window's texts use (0 until ApplyCaptions)
 extern int LangCharset; // 1 (default) or 204 (Russian)

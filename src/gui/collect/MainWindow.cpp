@@ -1,29 +1,30 @@
 #include "gui/collect/MainWindow.h"
-#include "core/app/AppName.h"
-#include "gui/ui/Cursors.h"
 
+#include "core/app/AppName.h"
 #include "core/app/Settings.h"
-#include "gui/collect/CopyMoveJob.h"
-#include "gui/collect/FileListDelegate.h"
+#include "core/collect/Duplicates.h"
+#include "core/collect/ListState.h"
 #include "core/collect/Sorting.h"
-#include "gui/util/FileDialogs.h"
-#include "gui/collect/FileIcons.h"
-#include "gui/util/Shell.h"
-#include "gui/util/Sound.h"
 #include "core/texts/LangTexts.h"
+#include "core/util/Format.h"
+#include "core/util/SizeFormat.h"
+#include "gui/collect/CopyMoveJob.h"
+#include "gui/collect/FileIcons.h"
+#include "gui/collect/FileListDelegate.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/About.h"
 #include "gui/ui/AppIcon.h"
+#include "gui/ui/Cursors.h"
 #include "gui/ui/FindDialog.h"
 #include "gui/ui/KovrinWindow.h"
 #include "gui/ui/Look.h"
 #include "gui/ui/MenuImages.h"
 #include "gui/ui/QuorBitBtn.h"
 #include "gui/ui/ShadowLabel.h"
-#include "core/util/Format.h"
-#include "core/util/SizeFormat.h"
-#include "core/util/TextMeasure.h"
+#include "gui/util/FileDialogs.h"
 #include "gui/util/MeasureCanvas.h"
+#include "gui/util/Shell.h"
+#include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
 #include "gui/viewer/DumpViewer.h"
 
@@ -31,71 +32,24 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <sys/stat.h>
-
-static QPointer<TfrmKovrin> g_mainWindow;
-TfrmKovrin *MainWindow() { return g_mainWindow; }
-
-namespace {
-QFrame *Bevel(QWidget *parent)
-{
-    auto *b = new QFrame(parent);
-    b->setFrameShape(QFrame::HLine);
-    b->setFrameShadow(QFrame::Raised);
-    return b;
-}
-
-QToolButton *SpeedButton(QWidget *parent, int image)
-{
-    auto *b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setFixedSize(23, 22);
-    b->setIcon(MenuImage(image));
-    SetCursorSlot(b, crHand3D);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-TQuorBitBtn *HoverButton(QWidget *parent, const QFont &font, const QColor &color, int image)
-{
-    auto *b = new TQuorBitBtn(parent);
-    b->setFont(font);
-    b->setFontColor(color);
-    b->setFontColorMove(clTeal);
-    b->setFontStyleMove(fsBold);
-    if (image >= 0)
-        b->setIcon(MenuImage(image));
-    SetCursorSlot(b, crHand3D);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// Menu items keep their text-table entry so ApplyCaptions can re-caption them.
-const char *const EntryProp = "kovrinEntry";
-} // namespace
 
 TfrmKovrin::TfrmKovrin(QWidget *parent) : QWidget(parent)
 {
-    g_mainWindow = this;
     setAttribute(Qt::WA_DeleteOnClose, false);
     FormCreate();
 }
@@ -109,8 +63,8 @@ void TfrmKovrin::FormCreate()
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(AppNameText());
     m_model = new FileListModel(this);
-    buildLayout();
-    buildMenus();
+    setupUi(this, m_model);
+    connectHandlers();
 
     auto *frame = InstallWindowFrame(this, biMinimize | biMaximize, true);
     tCaptionStyle cs = frame->captionBar()->captionStyle();
@@ -141,7 +95,7 @@ void TfrmKovrin::FormCreate()
 
     mnLanguageAction->setVisible(CodePageState != 2);
     mnAgain->setEnabled(false);
-    mnLine->setIcon(MenuImage(Line ? 1 : 0));
+    mnLine->setIcon(MenuImage(Line ? miOnMark : miOffMark));
     edTarget->clear();
     Notebook->setCurrentIndex(0);
     RefreshWindowState();
@@ -159,184 +113,17 @@ void TfrmKovrin::FormCreate()
     QToolTip::setPalette(tip);
 }
 
-void TfrmKovrin::buildLayout()
+void TfrmKovrin::connectHandlers()
 {
-    auto *top = new QVBoxLayout(this);
-    top->setSpacing(0);
-    MainMenu = new QMenuBar(this);
-    MainMenu->setNativeMenuBar(false);
-    top->setMenuBar(MainMenu);
-    top->addWidget(Bevel(this)); // BevelMenu
-
-    PanelPageControl = new QStackedWidget(this);
-    PanelPageControl->setContentsMargins(5, 5, 5, 5);
-    top->addWidget(PanelPageControl, 1);
-
-    // --- list screen ---
-    pnlViewer = new QWidget(PanelPageControl);
-    auto *v = new QVBoxLayout(pnlViewer);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    pnlSource = new QWidget(pnlViewer);
-    pnlSource->setFixedHeight(30);
-    auto *sl = new QHBoxLayout(pnlSource);
-    sl->setContentsMargins(0, 0, 0, 0);
-    btnSource = HoverButton(pnlSource, PixelFont("Times New Roman", 19, true), clNavy, 19);
-    sl->addWidget(btnSource);
-    v->addWidget(pnlSource);
-
-    ListView = new QTableView(pnlViewer);
-    ListView->setModel(m_model);
-    m_delegate = new tFileListDelegate(ListView);
-    m_delegate->iconForIndex = [this](int i) {
+    ListDelegate->iconForIndex = [this](int i) {
         const QStringList &mimes = m_builder.iconMimeTypes();
         return (i >= 0 && i < mimes.size()) ? FileIconForMime(mimes[i]) : QIcon();
     };
-    m_delegate->shadeOddRows = [] { return Line; };
-    ListView->setItemDelegate(m_delegate);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView->setShowGrid(false);
-    ListView->setWordWrap(false);
-    ListView->setFocusPolicy(Qt::ClickFocus);
-    ListView->verticalHeader()->hide();
-    ListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ListView->verticalHeader()->setDefaultSectionSize(m_delegate->sizeHint({}, {}).height());
-    ListView->horizontalHeader()->setMinimumSectionSize(22);
-    ListView->horizontalHeader()->setStretchLastSection(false);
-    ListView->horizontalHeader()->setSectionsClickable(true);
-    ListView->horizontalHeader()->setHighlightSections(false);
-    ListView->setFont(PixelFont("MS Sans Serif", 13));
-    ListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    {
-        QPalette p = ListView->palette();
-        p.setColor(QPalette::Base, QColor(255, 255, 225)); // tooltip background
-        p.setColor(QPalette::Midlight, QColor(227, 227, 227));
-        ListView->setPalette(p);
-    }
-    v->addWidget(ListView, 1);
+    ListDelegate->shadeOddRows = [] { return Line; };
     connect(ListView->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmKovrin::ListViewColumnClick);
     connect(ListView, &QWidget::customContextMenuRequested, this, &TfrmKovrin::ListViewMouseDown);
     connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmKovrin::ListViewChange);
-
-    lblTarget = new QLabel(pnlViewer);
-    lblTarget->setFixedHeight(20);
-    lblTarget->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    SetTextColor(lblTarget, clMaroon);
-    v->addWidget(lblTarget);
-
-    pnlTargetInfo = new QWidget(pnlViewer);
-    pnlTargetInfo->setFixedHeight(29);
-    auto *tl = new QHBoxLayout(pnlTargetInfo);
-    tl->setContentsMargins(0, 0, 0, 0);
-    Notebook = new QStackedWidget(pnlTargetInfo);
-    tl->addWidget(Notebook);
-    auto *pagePresent = new QWidget(Notebook);
-    auto *pl = new QHBoxLayout(pagePresent);
-    pl->setContentsMargins(0, 0, 0, 0);
-    btnTarget_Set = HoverButton(pagePresent, PixelFont("Times New Roman", 19, true), clBlue, 20);
-    pl->addWidget(btnTarget_Set);
-    auto *pageExist = new QWidget(Notebook);
-    auto *el = new QHBoxLayout(pageExist);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(2);
-    btnTargetView = SpeedButton(pageExist, 21);
-    edTarget = new QLineEdit(pageExist);
-    edTarget->setReadOnly(true);
-    edTarget->setFont(PixelFont("Times New Roman", 16));
-    edTarget->setMouseTracking(true);
     edTarget->installEventFilter(this);
-    {
-        QPalette p = edTarget->palette();
-        p.setColor(QPalette::Base, QColor(255, 255, 225));
-        p.setColor(QPalette::Text, clBlue);
-        edTarget->setPalette(p);
-    }
-    btnTargetOpen = SpeedButton(pageExist, 20);
-    el->addWidget(btnTargetView);
-    el->addWidget(edTarget, 1);
-    el->addWidget(btnTargetOpen);
-    Notebook->addWidget(pagePresent);
-    Notebook->addWidget(pageExist);
-    v->addWidget(pnlTargetInfo);
-    v->addWidget(Bevel(pnlViewer)); // BevelTarget
-
-    pnlButtons = new QWidget(pnlViewer);
-    pnlButtons->setFixedHeight(32);
-    auto *bl = new QHBoxLayout(pnlButtons);
-    bl->setContentsMargins(0, 2, 0, 2);
-    btnClear = SpeedButton(pnlButtons, 18);
-    bl->addWidget(btnClear);
-    bl->addStretch(1);
-    pnlButton = new QWidget(pnlButtons);
-    pnlButton->setFixedWidth(165);
-    auto *gl = new QHBoxLayout(pnlButton);
-    gl->setContentsMargins(0, 0, 0, 0);
-    btnGo = HoverButton(pnlButton, PixelFont("MS Sans Serif", 11, true), clGreen, 7);
-    btnExit = HoverButton(pnlButton, PixelFont("MS Sans Serif", 11, true), clRed, 2);
-    gl->addWidget(btnGo);
-    gl->addWidget(btnExit);
-    bl->addWidget(pnlButton);
-    v->addWidget(pnlButtons);
-    PanelPageControl->addWidget(pnlViewer);
-
-    // --- loading screen ---
-    pnlLoading = new QWidget(PanelPageControl);
-    auto *ll = new QVBoxLayout(pnlLoading);
-    ll->setContentsMargins(0, 0, 0, 0);
-    lblLoading = new tShadowLabel(pnlLoading);
-    lblLoading->setAlignment(Qt::AlignCenter);
-    lblLoading->setFont(PixelFont("Tahoma", 48, true));
-    lblLoading->setTextColor(clAqua);
-    lblLoading->setShadowColor(clNavy);
-    lblLoading->setShadowSize(2);
-    ll->addWidget(lblLoading, 1);
-    Gauge = new QProgressBar(pnlLoading);
-    Gauge->setFixedHeight(32);
-    Gauge->setTextVisible(true);
-    Gauge->setAlignment(Qt::AlignCenter);
-    Gauge->setFont(PixelFont("MS Sans Serif", 32, true));
-    Gauge->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: red; color: black; }"
-                                        "QProgressBar::chunk { background: lime; }"));
-    ll->addWidget(Gauge);
-    PanelPageControl->addWidget(pnlLoading);
-
-    // --- status bar ---
-    pnlStatus = new QFrame(this);
-    static_cast<QFrame *>(pnlStatus)->setFrameShape(QFrame::Panel);
-    static_cast<QFrame *>(pnlStatus)->setFrameShadow(QFrame::Sunken);
-    pnlStatus->setFixedHeight(18);
-    auto *stl = new QHBoxLayout(pnlStatus);
-    stl->setContentsMargins(3, 0, 0, 0);
-    stl->setSpacing(0);
-    lblFilesTitle = new QLabel(pnlStatus);
-    lblFiles = new QLabel(pnlStatus);
-    lblSizeTitle = new QLabel(pnlStatus);
-    lblSize = new QLabel(pnlStatus);
-    lblSizeEd = new QLabel(pnlStatus);
-    imgResize = new QLabel(pnlStatus);
-    imgResize->setFixedSize(16, 16);
-    for (QLabel *l : {lblFilesTitle, lblSizeTitle, lblSizeEd}) {
-        SetTextColor(l, clMaroon);
-        l->setFont(PixelFont("MS Sans Serif", 11));
-        l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    }
-    lblFiles->setFont(PixelFont("Tahoma", 16, true));
-    SetTextColor(lblFiles, clNavy);
-    lblSize->setFont(PixelFont("Tahoma", 16, true));
-    SetTextColor(lblSize, Qt::black);
-    stl->addWidget(lblFilesTitle);
-    stl->addWidget(lblFiles);
-    stl->addWidget(lblSizeTitle);
-    stl->addWidget(lblSize);
-    stl->addWidget(lblSizeEd);
-    stl->addStretch(1);
-    stl->addWidget(imgResize, 0, Qt::AlignBottom);
-    top->addWidget(pnlStatus);
-
-    Label_8_NoBold = QFont(QStringLiteral("MS Sans Serif"));
-    Label_8_NoBold.setPointSize(8);
 
     connect(btnSource, &QPushButton::clicked, this, &TfrmKovrin::OpenClick);
     connect(btnTarget_Set, &QPushButton::clicked, this, &TfrmKovrin::TargetClick);
@@ -345,118 +132,38 @@ void TfrmKovrin::buildLayout()
     connect(btnGo, &QPushButton::clicked, this, &TfrmKovrin::btnGoClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmKovrin::ExitClick);
     connect(btnClear, &QToolButton::clicked, this, &TfrmKovrin::ClearClick);
-
-    FindDialog = new tFindDialog(this);
     connect(FindDialog, &tFindDialog::find, this, &TfrmKovrin::FindDialogFind);
     connect(FindDialog, &tFindDialog::closed, this, &TfrmKovrin::FindDialogClose);
-}
 
-void TfrmKovrin::buildMenus()
-{
-    auto item = [this](QMenu *menu, const tLangText &entry, int image, const QKeySequence &key,
-                       auto handler) {
-        auto *a = menu->addAction(QString());
-        a->setProperty(EntryProp, QVariant::fromValue<quintptr>(quintptr(&entry)));
-        if (image >= 0)
-            a->setIcon(MenuImage(image));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        connect(a, &QAction::triggered, this, handler);
-        return a;
+    using tHandler = void (TfrmKovrin::*)();
+    const std::pair<QAction *, tHandler> commands[] = {
+        {mnOpen, &TfrmKovrin::OpenClick},          {mnTarget, &TfrmKovrin::TargetClick},
+        {mnExit, &TfrmKovrin::ExitClick},          {mnSelectAll, &TfrmKovrin::SelectAllClick},
+        {mnDuplicate, &TfrmKovrin::DuplicateClick}, {mnDelete, &TfrmKovrin::DeleteClick},
+        {mnReverse, &TfrmKovrin::mnReverseClick},  {mnClear, &TfrmKovrin::ClearClick},
+        {mnAgain, &TfrmKovrin::mnAgainClick},      {mnLine, &TfrmKovrin::mnLineClick},
+        {mnShow, &TfrmKovrin::mnShowClick},        {mnInfo, &TfrmKovrin::mnInfoClick},
+        {mnAbout, &TfrmKovrin::mnAboutClick},      {pmSelectAll, &TfrmKovrin::SelectAllClick},
+        {pmDuplicate, &TfrmKovrin::DuplicateClick}, {pmDelete, &TfrmKovrin::DeleteClick},
+        {pmOpenFile, &TfrmKovrin::pmOpenFileClick}, {pmOpenWith, &TfrmKovrin::pmOpenWithClick},
+        {pmDump, &TfrmKovrin::pmDumpClick},        {pmProperties, &TfrmKovrin::pmPropertiesClick},
     };
-    auto submenu = [](QMenu *parent, QMenu *sub, const tLangText &entry, int image) {
-        QAction *a = parent ? parent->addMenu(sub) : sub->menuAction();
-        sub->menuAction()->setProperty(EntryProp, QVariant::fromValue<quintptr>(quintptr(&entry)));
-        if (image >= 0)
-            sub->menuAction()->setIcon(MenuImage(image));
-        return a;
+    for (const auto &[item, handler] : commands)
+        connect(item, &QAction::triggered, this, handler);
+    // One handler for every item of the same command; the item's Tag tells
+    // them apart.
+    using tTagHandler = void (TfrmKovrin::*)(int);
+    const std::pair<QAction *, tTagHandler> tagged[] = {
+        {mnCopy, &TfrmKovrin::CopyMoveClick},      {mnMove, &TfrmKovrin::CopyMoveClick},
+        {pmCopy, &TfrmKovrin::CopyMoveClick},      {pmMove, &TfrmKovrin::CopyMoveClick},
+        {mnEnglish, &TfrmKovrin::LanguageClick},   {mnRussian, &TfrmKovrin::LanguageClick},
+        {mnFind_All, &TfrmKovrin::mnFindClick},    {mnFind_Nam, &TfrmKovrin::mnFindClick},
+        {mnByName, &TfrmKovrin::mnSortingClick},   {mnByPath, &TfrmKovrin::mnSortingClick},
+        {mnByExt, &TfrmKovrin::mnSortingClick},    {mnByTime, &TfrmKovrin::mnSortingClick},
+        {mnBySize, &TfrmKovrin::mnSortingClick},   {mnUnsorted, &TfrmKovrin::mnSortingClick},
     };
-
-    mnFile = new QMenu(this);
-    submenu(nullptr, mnFile, txtFile, -1);
-    mnOpen = item(mnFile, txtOpen, 19, QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmKovrin::OpenClick);
-    mnTarget = item(mnFile, txtTargetFolder, 20, QKeySequence(Qt::CTRL | Qt::Key_T), &TfrmKovrin::TargetClick);
-    mnFile->addSeparator();
-    mnGo = new QMenu(mnFile);
-    mnGoAction = submenu(mnFile, mnGo, txtLetsGo, 7);
-    mnCopy = item(mnGo, txtCopyDescription, 16, {}, [this] { CopyMoveClick(0); });
-    mnMove = item(mnGo, txtMoveDescription, 17, {}, [this] { CopyMoveClick(1); });
-    mnFile->addSeparator();
-    mnExit = item(mnFile, txtExit, 2, QKeySequence(Qt::ALT | Qt::Key_F4), &TfrmKovrin::ExitClick);
-
-    mnLanguage = new QMenu(this);
-    mnLanguageAction = submenu(nullptr, mnLanguage, txtLanguage, -1);
-    mnEnglish = item(mnLanguage, txtEnglish, 5, {}, [this] { LanguageClick(0); });
-    mnRussian = item(mnLanguage, txtRussian, 6, {}, [this] { LanguageClick(1); });
-
-    mnEdit = new QMenu(this);
-    submenu(nullptr, mnEdit, txtEdit, -1);
-    mnSelectAll = item(mnEdit, txtSelectAll, 14, QKeySequence(Qt::CTRL | Qt::Key_A), &TfrmKovrin::SelectAllClick);
-    mnDuplicate = item(mnEdit, txtSelectDuplicates, 15, QKeySequence(Qt::CTRL | Qt::Key_D), &TfrmKovrin::DuplicateClick);
-    mnDelete = item(mnEdit, txtDeleteSelection, 13, QKeySequence(Qt::Key_Delete), &TfrmKovrin::DeleteClick);
-    mnEdit->addSeparator();
-    mnReverse = item(mnEdit, txtReverseSelected, 30, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TfrmKovrin::mnReverseClick);
-    mnClear = item(mnEdit, txtClearAll, 18, QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TfrmKovrin::ClearClick);
-
-    mnSearch = new QMenu(this);
-    submenu(nullptr, mnSearch, txtSearch, -1);
-    mnFind_All = item(mnSearch, txtFind, 8, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { mnFindClick(1); });
-    mnFind_Nam = item(mnSearch, txtFindInNames, 8, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { mnFindClick(0); });
-    mnAgain = item(mnSearch, txtSearchAgain, 9, QKeySequence(Qt::Key_F3), &TfrmKovrin::mnAgainClick);
-
-    mnTools = new QMenu(this);
-    submenu(nullptr, mnTools, txtTools, -1);
-    mnSorting = new QMenu(mnTools);
-    mnSortingAction = submenu(mnTools, mnSorting, txtSorting, 23);
-    mnByName = item(mnSorting, txtSortByName, 24, {}, [this] { mnSortingClick(1); });
-    mnByPath = item(mnSorting, txtSortByPath, 25, {}, [this] { mnSortingClick(2); });
-    mnByExt = item(mnSorting, txtSortByExtension, 26, {}, [this] { mnSortingClick(3); });
-    mnByTime = item(mnSorting, txtSortByTime, 27, {}, [this] { mnSortingClick(4); });
-    mnBySize = item(mnSorting, txtSortBySize, 28, {}, [this] { mnSortingClick(5); });
-    mnUnsorted = item(mnSorting, txtUnsorted, 29, {}, [this] { mnSortingClick(6); });
-    int tag = 1;
-    for (QAction *a : {mnByName, mnByPath, mnByExt, mnByTime, mnBySize, mnUnsorted})
-        a->setData(tag++);
-    mnLine = item(mnTools, txtHighlightLine, 1, {}, &TfrmKovrin::mnLineClick);
-    mnShow = item(mnTools, txtShowMessage, 0, {}, &TfrmKovrin::mnShowClick);
-
-    mnHelp = new QMenu(this);
-    submenu(nullptr, mnHelp, txtHelp, -1);
-    mnInfo = item(mnHelp, txtInfo, 3, {}, &TfrmKovrin::mnInfoClick);
-    mnAbout = item(mnHelp, txtAbout, 4, {}, &TfrmKovrin::mnAboutClick);
-
-    for (QMenu *m : {mnFile, mnLanguage, mnEdit, mnSearch, mnTools})
-        MainMenu->addMenu(m);
-    MainMenu->addMenu(mnHelp);
-    RightJustifyMenuItem(MainMenu, mnHelp);
-    // Window-wide shortcuts work while the list or any button has the focus.
-    for (QMenu *m : {mnFile, mnGo, mnLanguage, mnEdit, mnSearch, mnTools, mnSorting, mnHelp})
-        addActions(m->actions());
-
-    pmListView = new QMenu(this);
-    pmCaption = pmListView->addAction(QString());
-    {
-        QFont f = pmCaption->font();
-        f.setBold(true);
-        pmCaption->setFont(f);
-    }
-    pmListView->addSeparator();
-    pmSelectAll = item(pmListView, txtSelectAll, 14, {}, &TfrmKovrin::SelectAllClick);
-    pmDuplicate = item(pmListView, txtSelectDuplicate, 15, {}, &TfrmKovrin::DuplicateClick);
-    pmDelete = item(pmListView, txtDeleteSelection, 13, {}, &TfrmKovrin::DeleteClick);
-    pmLV_Separator_1 = pmListView->addSeparator();
-    pmOpenFile = item(pmListView, txtOpen, 21, {}, &TfrmKovrin::pmOpenFileClick);
-    pmOpenWith = item(pmListView, txtOpenWith, 21, {}, &TfrmKovrin::pmOpenWithClick);
-    pmDump = item(pmListView, txtViewHexBin, 12, {}, &TfrmKovrin::pmDumpClick);
-    pmProperties = item(pmListView, txtProperties, 22, {}, &TfrmKovrin::pmPropertiesClick);
-
-    pmGo = new QMenu(this);
-    pmCopy = item(pmGo, txtCopyDescription, 16, {}, [this] { CopyMoveClick(0); });
-    pmMove = item(pmGo, txtMoveDescription, 17, {}, [this] { CopyMoveClick(1); });
-    for (QMenu *m : {mnFile, mnGo, mnLanguage, mnEdit, mnSearch, mnTools, mnSorting, mnHelp, pmListView, pmGo})
-        SetCursorSlot(m, crHand3D);
+    for (const auto &[item, handler] : tagged)
+        connect(item, &QAction::triggered, this, [this, item = item, handler = handler] { (this->*handler)(item->data().toInt()); });
 }
 
 // ---------------------------------------------------------------- state
@@ -526,22 +233,22 @@ void TfrmKovrin::ComponentChange()
 {
     const int rows = m_model->rowCount();
     const bool target = !edTarget->text().isEmpty();
-    const bool anySelected = ListView->selectionModel()->hasSelection();
-    Notebook->setCurrentIndex(target ? 1 : 0);
+    const tCommandState state = CommandStateFor(rows, target, ListView->selectionModel()->hasSelection());
+    Notebook->setCurrentIndex(state.TargetShown ? 1 : 0);
     SetCursorSlot(ListView->viewport(), rows > 0 ? crHand3D : crArrow3D);
-    mnClear->setEnabled(target || rows > 0);
-    mnGoAction->setEnabled(target && rows > 0);
-    mnSelectAll->setEnabled(rows > 0);
-    mnDelete->setEnabled(anySelected);
-    mnFind_All->setEnabled(rows > 2);
-    mnFind_Nam->setEnabled(rows > 2);
-    btnGo->setEnabled(mnGoAction->isEnabled());
-    btnClear->setEnabled(mnClear->isEnabled());
-    mnReverse->setEnabled(mnDelete->isEnabled());
-    pmSelectAll->setEnabled(mnSelectAll->isEnabled());
-    pmDelete->setEnabled(mnDelete->isEnabled());
-    btnTargetView->setEnabled(target);
-    mnSortingAction->setEnabled(rows > 0);
+    mnClear->setEnabled(state.Clear);
+    btnClear->setEnabled(state.Clear);
+    mnGoAction->setEnabled(state.Go);
+    btnGo->setEnabled(state.Go);
+    mnSelectAll->setEnabled(state.SelectAll);
+    pmSelectAll->setEnabled(state.SelectAll);
+    mnDelete->setEnabled(state.Delete);
+    pmDelete->setEnabled(state.Delete);
+    mnReverse->setEnabled(state.Delete);
+    mnFind_All->setEnabled(state.Find);
+    mnFind_Nam->setEnabled(state.Find);
+    btnTargetView->setEnabled(state.TargetView);
+    mnSortingAction->setEnabled(state.Sorting);
     MarkDuplicates();
     HasContent = rows > 0 || target;
     FormResize();
@@ -717,30 +424,25 @@ void TfrmKovrin::FindDialogFind()
     if (RefusedWhileBusy())
         return;
     const QString text = FindDialog->findText();
-    for (;;) {
-        mnAgain->setEnabled(!IsBlankFindText(text));
-        if (IsBlankFindText(text)) {
-            ShowMsg(Tr(txtSearchBlank), mkError);
-            return;
-        }
-        const int found = Finder.FindNext(m_model->findText(), text, FindDialog->down(), FindDialog->matchCase());
-        if (found >= 0) {
-            // SelectFoundRow
-            DeselectAllItems(ListView);
-            const QModelIndex idx = m_model->index(found, 0);
-            ListView->selectionModel()->select(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            ListView->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-            ListView->scrollTo(idx);
-            ListView->setFocus();
-            return;
-        }
-        // AskSearchAgain
-        PlayBeep(0);
-        const QString q = FormatMsg(Tr(txtNotFoundSearchAgain), {text, Finder.FindRestartWord()});
-        if (!ShowMsg(q, mkQuestion))
-            return;
-        Finder.RestartFind();
+    mnAgain->setEnabled(!IsBlankFindText(text));
+    if (IsBlankFindText(text)) {
+        ShowMsg(Tr(txtSearchBlank), mkError);
+        return;
     }
+    const int found = Finder.FindOrAskAgain(m_model->findText(), text, FindDialog->down(), FindDialog->matchCase(),
+                                            [](const QString &question) { // AskSearchAgain
+                                                PlayBeep(bkSimple);
+                                                return ShowMsg(question, mkQuestion);
+                                            });
+    if (found < 0)
+        return;
+    // SelectFoundRow
+    DeselectAllItems(ListView);
+    const QModelIndex idx = m_model->index(found, 0);
+    ListView->selectionModel()->select(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ListView->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    ListView->scrollTo(idx);
+    ListView->setFocus();
 }
 
 // ---------------------------------------------------------------- list editing
@@ -759,22 +461,12 @@ void TfrmKovrin::DuplicateClick()
     if (RefusedWhileBusy())
         return;
     QItemSelection sel;
-    int first = -1;
-    const auto &rows = m_model->rows();
-    for (int i = 0; i < int(rows.size()); ++i) {
-        if (rows[size_t(i)].StateIndex == -1)
-            continue;
-        if (first < 0)
-            first = i;
-        int j = i;
-        while (j + 1 < int(rows.size()) && rows[size_t(j + 1)].StateIndex != -1)
-            ++j;
-        sel.select(m_model->index(i, 0), m_model->index(j, 1));
-        i = j;
-    }
+    const std::vector<std::pair<int, int>> ranges = DuplicateRanges(m_model->rows());
+    for (const auto &[first, last] : ranges)
+        sel.select(m_model->index(first, 0), m_model->index(last, 1));
     ListView->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (first >= 0)
-        ListView->scrollTo(m_model->index(first, 0));
+    if (!ranges.empty())
+        ListView->scrollTo(m_model->index(ranges.front().first, 0));
     ListView->setFocus();
     RefreshWindowState();
 }
@@ -840,7 +532,7 @@ void TfrmKovrin::ListViewMouseDown(const QPoint &pos)
         SetPopupIcon(first.ImageIndex);
     } else {
         pmCaption->setText(selectedText);
-        pmCaption->setIcon(MenuImage(11));
+        pmCaption->setIcon(MenuImage(miMultipleSelection));
     }
     for (QAction *a : {pmLV_Separator_1, pmOpenFile, pmOpenWith, pmDump, pmProperties})
         a->setVisible(single);
@@ -858,7 +550,7 @@ void TfrmKovrin::SetPopupIcon(int imageIndex)
 void TfrmKovrin::mnLineClick()
 {
     Line = !Line;
-    mnLine->setIcon(MenuImage(Line ? 1 : 0));
+    mnLine->setIcon(MenuImage(Line ? miOnMark : miOffMark));
     ListView->viewport()->update();
     SaveSettings();
 }
@@ -887,7 +579,7 @@ void TfrmKovrin::LanguageClick(int tag)
 
 void TfrmKovrin::ApplyCaptions()
 {
-    const bool russian = Language == 1;
+    const bool russian = Language == lgRussian;
     LangCharset = russian ? 204 : 1;
     LangIndex = russian ? 1 : 0;
     const QString suffix = russian ? QString(8, QLatin1Char(' ')) : QString();
@@ -897,9 +589,8 @@ void TfrmKovrin::ApplyCaptions()
     setWindowTitle(Tr(txtProgramDescription));
 
     auto caption = [](QAction *a) {
-        const quintptr p = a->property(EntryProp).value<quintptr>();
-        if (p)
-            a->setText(Tr(*reinterpret_cast<const tLangText *>(p)));
+        if (const tLangText *entry = CaptionEntry(a))
+            a->setText(Tr(*entry));
     };
     for (QMenu *m : {mnFile, mnGo, mnLanguage, mnEdit, mnSearch, mnTools, mnSorting, mnHelp}) {
         caption(m->menuAction());
@@ -909,8 +600,8 @@ void TfrmKovrin::ApplyCaptions()
     mnTarget->setText(Tr(txtTargetFolder) + suffix);
     mnDuplicate->setText(Tr(txtSelectDuplicates) + suffix);
     mnFind_Nam->setText(Tr(txtFindInNames) + suffix);
-    mnEnglish->setEnabled(Language != 0);
-    mnRussian->setEnabled(Language != 1);
+    mnEnglish->setEnabled(Language != lgEnglish);
+    mnRussian->setEnabled(Language != lgRussian);
     mnShow->setEnabled(!Show);
     for (QAction *a : {pmCopy, pmMove, pmSelectAll, pmDuplicate, pmDelete, pmOpenFile, pmOpenWith, pmDump, pmProperties})
         caption(a);
@@ -986,8 +677,8 @@ void TfrmKovrin::CopyMoveClick(int tag)
         return;
     const QString target = edTarget->text();
     const auto &rows = m_model->rows();
-    // Same-folder check: by text (Latin letters folded) and by the real
-    // directory on disk, so an alias of a source folder is refused too.
+    // Same-folder check: by the exact text and by the real directory on
+    // disk (device and inode), so an alias of a source folder is refused too.
     for (const FileRow &r : rows) {
         if (SameTargetFolder(r, target)) {
             ShowMsg(Tr(txtSameFolder), mkError);
@@ -997,22 +688,17 @@ void TfrmKovrin::CopyMoveClick(int tag)
             return;
         }
     }
-    QStringList missing;
-    for (const FileRow &r : rows) {
-        struct stat st;
-        if (::stat(r.nativePath().constData(), &st) != 0 || S_ISDIR(st.st_mode))
-            missing.append(r.Caption);
-    }
+    const QStringList missing = MissingSourceNames(rows);
     if (!missing.isEmpty()) {
         ShowListMsg(missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
         return;
     }
-    tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == 1, rows, target);
+    tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == jtMove, rows, target);
     setFocus();
     if (outcome.aborted) {
         ShowCopyMoveAborted(outcome);
     } else {
-        if (tag == 1) {
+        if (tag == jtMove) {
             ListView->setUpdatesEnabled(false);
             m_model->removeRowsAt(outcome.doneRows);
             ListView->setUpdatesEnabled(true);
@@ -1020,7 +706,7 @@ void TfrmKovrin::CopyMoveClick(int tag)
                 resetColumnWidths();
         }
         edTarget->clear();
-        ReportCopyMoveResult(outcome, tag == 1);
+        ReportCopyMoveResult(outcome, tag == jtMove);
         mnShow->setEnabled(!Show);
         setFocus();
     }

@@ -4,28 +4,19 @@
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/ListFind.h"
+#include "gui/collect/MainWindowUi.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QAction;
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
-class QProgressBar;
-class QStackedWidget;
-class QTableView;
-class QToolButton;
-class QFrame;
-class TQuorBitBtn;
-class tShadowLabel;
-class tFindDialog;
-class tFileListDelegate;
 
 enum class tWorkMode { Opening, List };
 
-class TfrmKovrin : public QWidget {
+// The controls come from the window's form part (TfrmKovrinUi) and keep their
+// names there; this class holds the commands and the state behind them.
+class TfrmKovrin : public QWidget, public TfrmKovrinUi {
     Q_OBJECT
 public:
     explicit TfrmKovrin(QWidget *parent = nullptr);
@@ -45,7 +36,6 @@ public:
     bool FindDialogShown = false;
 
     FileListModel *model() const { return m_model; }
-    QTableView *ListView = nullptr;
 
     // --- commands ---
     void OpenClick();
@@ -96,36 +86,6 @@ public:
     // Loads the given files as the dialog would hand them (used by OpenClick).
     void LoadFiles(const QList<QByteArray> &files);
 
-    // Controls (named as the program's other parts refer to them).
-    QMenuBar *MainMenu = nullptr;
-    QMenu *mnFile = nullptr, *mnGo = nullptr, *mnLanguage = nullptr, *mnEdit = nullptr,
-          *mnSearch = nullptr, *mnTools = nullptr, *mnSorting = nullptr, *mnHelp = nullptr;
-    QAction *mnOpen = nullptr, *mnTarget = nullptr, *mnCopy = nullptr, *mnMove = nullptr,
-            *mnExit = nullptr, *mnEnglish = nullptr, *mnRussian = nullptr, *mnSelectAll = nullptr,
-            *mnDuplicate = nullptr, *mnDelete = nullptr, *mnReverse = nullptr, *mnClear = nullptr,
-            *mnFind_All = nullptr, *mnFind_Nam = nullptr, *mnAgain = nullptr, *mnByName = nullptr,
-            *mnByPath = nullptr, *mnByExt = nullptr, *mnByTime = nullptr, *mnBySize = nullptr,
-            *mnUnsorted = nullptr, *mnLine = nullptr, *mnShow = nullptr, *mnInfo = nullptr,
-            *mnAbout = nullptr;
-    QAction *mnGoAction = nullptr, *mnLanguageAction = nullptr, *mnSortingAction = nullptr;
-    QMenu *pmListView = nullptr, *pmGo = nullptr;
-    QAction *pmCaption = nullptr, *pmSelectAll = nullptr, *pmDuplicate = nullptr, *pmDelete = nullptr,
-            *pmLV_Separator_1 = nullptr, *pmOpenFile = nullptr, *pmOpenWith = nullptr, *pmDump = nullptr,
-            *pmProperties = nullptr, *pmCopy = nullptr, *pmMove = nullptr;
-    QStackedWidget *PanelPageControl = nullptr;
-    QWidget *pnlViewer = nullptr, *pnlLoading = nullptr, *pnlStatus = nullptr, *pnlSource = nullptr,
-            *pnlTargetInfo = nullptr, *pnlButtons = nullptr, *pnlButton = nullptr;
-    QStackedWidget *Notebook = nullptr;
-    TQuorBitBtn *btnSource = nullptr, *btnTarget_Set = nullptr, *btnGo = nullptr, *btnExit = nullptr;
-    QToolButton *btnTargetView = nullptr, *btnTargetOpen = nullptr, *btnClear = nullptr;
-    QLineEdit *edTarget = nullptr;
-    QLabel *lblTarget = nullptr, *lblFilesTitle = nullptr, *lblFiles = nullptr, *lblSizeTitle = nullptr,
-           *lblSize = nullptr, *lblSizeEd = nullptr, *imgResize = nullptr;
-    tShadowLabel *lblLoading = nullptr;
-    QProgressBar *Gauge = nullptr;
-    QFont Label_8_NoBold;
-    tFindDialog *FindDialog = nullptr;
-
 signals:
     // The window was activated for the first time and has its size: the
     // start-up splash can go.
@@ -142,8 +102,7 @@ protected:
 private:
     void FormCreate();
     void FormActivate();
-    void buildMenus();
-    void buildLayout();
+    void connectHandlers();
     void resetColumnWidths();
     bool FormCloseQuery();
     void FormClose();
@@ -151,15 +110,11 @@ private:
     std::vector<int> selectedRows() const;
 
     FileListModel *m_model = nullptr;
-    tFileListDelegate *m_delegate = nullptr;
     tRowBuilder m_builder;
     bool m_closing = false;
     QByteArray m_popupNative; // the file the context menu acts on, byte for byte
     bool m_closeConfirmed = false;
 };
-
-// The main window, once it exists (for the application-wide About command).
-TfrmKovrin *MainWindow();
 
 // Opens the menu with its upper-left corner at the button's lower-left one;
 // with keepOnScreen, flush with the screen's right edge when fewer than

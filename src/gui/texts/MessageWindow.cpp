@@ -114,9 +114,9 @@ void TfrmQuorMsg::PrepareKind(tMsgKind Kind, const QString &Text)
     // Sound first: it plays on its own while the window is laid out.
     switch (Kind) {
     case mkInformation:
-    case mkError: PlayBeep(2); break;
+    case mkError: PlayBeep(bkWarning); break;
     case mkExitQuestion: PlayResourceSound(QStringLiteral("QuorIncorrec")); break;
-    default: PlayBeep(1); break;
+    default: PlayBeep(bkInformation); break;
     }
     const bool ask = Kind == mkConfirm || Kind == mkQuestion || Kind == mkExitQuestion;
     btnOk->setVisible(ask);

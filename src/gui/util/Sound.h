@@ -5,10 +5,15 @@
 #include <QString>
 #include <QtGlobal>
 
-// A standard beep by kind, through the desktop's sound theme: 0 the simple
-// beep ("bell"), 1 the information sound ("dialog-information"), 2 the warning
-// sound ("dialog-warning"). Only the low seven bits of the kind count; other
-// values give the simple beep. True when the sound was started.
+// The standard beeps, by the sound theme's event they play.
+enum tBeepKind : quint8 {
+    bkSimple = 0,      // "bell"
+    bkInformation = 1, // "dialog-information"
+    bkWarning = 2,     // "dialog-warning"
+};
+// A standard beep by kind, through the desktop's sound theme. Only the low
+// seven bits of the kind count; other values give the simple beep. True when
+// the sound was started.
 bool PlayBeep(quint8 Kind);
 
 // Plays one of the embedded sounds ("QuorIncorrec", "QuorAbout",
