@@ -2,13 +2,13 @@
 // window from inside, the hover links and what they start, and the fly-in and
 // slide-away. The modal window is driven from timers acting on the active
 // modal widget, as a user would.
-#include "gui/app/Application.h"
-#include "gui/util/Shell.h"
-#include "gui/ui/About.h"
 #include "core/texts/AboutTexts.h"
+#include "core/util/SystemInfo.h"
+#include "gui/app/Application.h"
+#include "gui/ui/About.h"
 #include "gui/ui/QuorBitBtn.h"
 #include "gui/ui/QuorRxLabel.h"
-#include "core/util/SystemInfo.h"
+#include "gui/util/Shell.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QApplication>

@@ -2,15 +2,16 @@
 // the checks before the job, the files arriving, the report and what the list
 // and the target look like afterwards.
 #include "core/app/Settings.h"
+#include "core/texts/LangTexts.h"
 #include "gui/collect/CopyMoveJob.h"
 #include "gui/collect/CountWindow.h"
 #include "gui/collect/MainWindow.h"
-#include "gui/util/FileDialogs.h"
-#include "support/TempDir.h"
-#include "core/texts/LangTexts.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/QuorBitBtn.h"
 #include "gui/ui/QuorLabel.h"
+#include "gui/util/FileDialogs.h"
+
+#include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The exception handler in a running application: records in the log, the
 // error box, and an event loop that keeps going.
-#include "gui/app/Application.h"
 #include "core/app/ExceptionLog.h"
 #include "core/app/Settings.h"
+#include "gui/app/Application.h"
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,14 +2,15 @@
 // handlers: language switching, sort orders and their column marks, the find
 // walk with Search Again, the context menu and the Line option.
 #include "core/app/Settings.h"
-#include "gui/collect/MainWindow.h"
 #include "core/collect/Sorting.h"
-#include "gui/util/FileDialogs.h"
-#include "support/TempDir.h"
 #include "core/texts/LangTexts.h"
+#include "gui/collect/MainWindow.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/FindDialog.h"
 #include "gui/ui/QuorBitBtn.h"
+#include "gui/util/FileDialogs.h"
+
+#include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>

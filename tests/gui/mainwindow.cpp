@@ -2,11 +2,12 @@
 // interface, the status bar, duplicate report, busy refusals, the automatic
 // Open at the first activation, and the list commands.
 #include "core/app/Settings.h"
-#include "gui/collect/MainWindow.h"
-#include "gui/util/FileDialogs.h"
-#include "support/TempDir.h"
 #include "core/texts/LangTexts.h"
+#include "gui/collect/MainWindow.h"
 #include "gui/texts/Messages.h"
+#include "gui/util/FileDialogs.h"
+
+#include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>

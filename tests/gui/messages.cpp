@@ -1,12 +1,12 @@
 // The message window, the window frame and the sounds, on real offscreen
 // windows. Modal windows are driven from timers that act on the active modal
 // widget, as a user would.
-#include "gui/util/Sound.h"
 #include "core/texts/LangTexts.h"
 #include "gui/texts/MessageWindow.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/KovrinWindow.h"
 #include "gui/ui/QuorBitBtn.h"
+#include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QAction>

@@ -2,13 +2,14 @@
 // with small desktop entries, a launcher that records what would leave the
 // program (and starts real child processes only for the chooser's own
 // entries), and the program's own chooser and properties windows offscreen.
+#include "core/texts/LangTexts.h"
+#include "gui/texts/Messages.h"
 #include "gui/util/FileDialogs.h"
 #include "gui/util/OpenWith.h"
 #include "gui/util/PropertiesWindow.h"
 #include "gui/util/Shell.h"
+
 #include "support/TempDir.h"
-#include "core/texts/LangTexts.h"
-#include "gui/texts/Messages.h"
 
 #include <QApplication>
 #include <QFile>

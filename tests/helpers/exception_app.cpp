@@ -1,8 +1,8 @@
 // A whole KovrinApplication whose slots and event handlers throw; the test
 // checks that each exception is logged and reported and the loop goes on.
 // Usage: exception_app <log file>
-#include "gui/app/Application.h"
 #include "core/app/ExceptionLog.h"
+#include "gui/app/Application.h"
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "core/app/ExceptionLog.h"
+
 #include "core/app/Settings.h"
 
 #include <QDir>

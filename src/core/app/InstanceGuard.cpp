@@ -1,4 +1,5 @@
 #include "core/app/InstanceGuard.h"
+
 #include "core/util/Format.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "core/app/Settings.h"
+
 #include "core/texts/LangTexts.h"
 
 #include <QCoreApplication>

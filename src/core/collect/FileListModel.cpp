@@ -1,4 +1,5 @@
 #include "core/collect/FileListModel.h"
+
 #include "core/collect/Sorting.h"
 
 #include <algorithm>
@@ -25,10 +26,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return r.ImageIndex;
     case StateIndexRole:
         return r.StateIndex;
-    case SizeRole:
-        return QVariant::fromValue<quint64>(r.Data);
-    case NativePathRole:
-        return r.nativePath();
     default:
         return {};
     }

@@ -15,8 +15,6 @@ public:
     enum Role {
         ImageIndexRole = Qt::UserRole + 1, // int: the row's icon in the icon list
         StateIndexRole,                    // int: duplicate mark or -1
-        SizeRole,                          // quint64: size on disk
-        NativePathRole,                    // QByteArray: path for the file system
     };
 
     explicit FileListModel(QObject *parent = nullptr);

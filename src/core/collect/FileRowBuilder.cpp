@@ -1,4 +1,5 @@
 #include "core/collect/FileRowBuilder.h"
+
 #include "core/util/DosTime.h"
 
 #include <QFileInfo>

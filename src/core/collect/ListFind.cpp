@@ -1,10 +1,10 @@
 #include "core/collect/ListFind.h"
 
-#include <functional>
-#include <memory>
-
 #include "core/texts/LangTexts.h"
 #include "core/util/Format.h"
+
+#include <functional>
+#include <memory>
 
 #include <QStringView>
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "gui/app/Application.h"
+
 #include "core/app/ExceptionLog.h"
 #include "core/app/Settings.h"
 

@@ -7,7 +7,6 @@
 #include <QString>
 #include <exception>
 
-
 class KovrinApplication : public QApplication {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "gui/app/Integrity.h"
+
 #include "ResourceDigest.h"
 
 #include <QCryptographicHash>

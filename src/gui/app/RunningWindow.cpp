@@ -1,12 +1,12 @@
 #include "gui/app/RunningWindow.h"
-#include "core/app/AppName.h"
-#include "gui/ui/Cursors.h"
 
-#include "gui/util/Sound.h"
+#include "core/app/AppName.h"
 #include "gui/ui/About.h"
 #include "gui/ui/AppIcon.h"
+#include "gui/ui/Cursors.h"
 #include "gui/ui/QuorBitBtn.h"
 #include "gui/ui/ShadowLabel.h"
+#include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QEventLoop>
@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-
 
 TfrmRunning::TfrmRunning(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
 {

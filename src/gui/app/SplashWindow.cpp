@@ -1,8 +1,8 @@
 #include "gui/app/SplashWindow.h"
-#include "gui/ui/Cursors.h"
 
 #include "core/texts/LangTexts.h"
 #include "gui/ui/AppIcon.h"
+#include "gui/ui/Cursors.h"
 #include "gui/ui/ShadowLabel.h"
 #include "gui/util/WindowHelpers.h"
 

@@ -1,13 +1,13 @@
 #include "gui/collect/CopyMoveJob.h"
 
 #include "core/app/Settings.h"
-#include "gui/collect/CountWindow.h"
-#include "fileops/FileOperation.h"
-#include "gui/collect/JobRunner.h"
 #include "core/texts/LangTexts.h"
-#include "gui/texts/Messages.h"
 #include "core/texts/ResultTexts.h"
 #include "core/util/Format.h"
+#include "fileops/FileOperation.h"
+#include "gui/collect/CountWindow.h"
+#include "gui/collect/JobRunner.h"
+#include "gui/texts/Messages.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,10 +1,10 @@
 #include "gui/collect/CountWindow.h"
-#include "core/app/AppName.h"
-#include "gui/ui/Cursors.h"
 
+#include "core/app/AppName.h"
 #include "core/app/Settings.h"
 #include "core/texts/LangTexts.h"
 #include "gui/ui/AppIcon.h"
+#include "gui/ui/Cursors.h"
 #include "gui/ui/Look.h"
 #include "gui/ui/MenuImages.h"
 #include "gui/ui/QuorBitBtn.h"

@@ -1,4 +1,5 @@
 #include "gui/collect/FileListDelegate.h"
+
 #include "core/collect/FileListModel.h"
 #include "gui/ui/MenuImages.h"
 

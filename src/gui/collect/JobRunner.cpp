@@ -1,11 +1,11 @@
 #include "gui/collect/JobRunner.h"
-#include "core/app/AppName.h"
 
+#include "core/app/AppName.h"
 #include "core/texts/LangTexts.h"
 #include "core/texts/ResultTexts.h"
-#include "gui/ui/KovrinWindow.h"
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
+#include "gui/ui/KovrinWindow.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QElapsedTimer>

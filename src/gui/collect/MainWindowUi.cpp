@@ -245,7 +245,6 @@ void TfrmKovrinUi::buildLayout(QWidget *form, QAbstractItemModel *model)
     Label_8_NoBold = QFont(QStringLiteral("MS Sans Serif"));
     Label_8_NoBold.setPointSize(8);
 
-
     FindDialog = new tFindDialog(form);
 }
 

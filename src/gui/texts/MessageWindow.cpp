@@ -1,11 +1,11 @@
 #include "gui/texts/MessageWindow.h"
-#include "core/app/AppName.h"
-#include "gui/ui/Look.h"
-#include "gui/ui/Cursors.h"
 
-#include "gui/util/Sound.h"
+#include "core/app/AppName.h"
 #include "core/texts/LangTexts.h"
+#include "gui/ui/Cursors.h"
+#include "gui/ui/Look.h"
 #include "gui/ui/QuorBitBtn.h"
+#include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 namespace {
 const QColor kTeal(0, 128, 128);
 const QColor kPurple(128, 0, 128);
-
 
 } // namespace
 

@@ -7,8 +7,8 @@
 // The application's About action is ShowAboutWindow, available from every
 // window (F1, a double click on the caption bar, "&About..." of the window
 // menu).
-#include "gui/ui/KovrinWindow.h"
 #include "core/util/WorkArea.h"
+#include "gui/ui/KovrinWindow.h"
 
 #include <QPoint>
 #include <QRect>

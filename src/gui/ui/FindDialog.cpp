@@ -1,4 +1,5 @@
 #include "gui/ui/FindDialog.h"
+
 #include "core/texts/LangTexts.h"
 #include "core/texts/ResultTexts.h"
 #include "gui/util/WindowHelpers.h"

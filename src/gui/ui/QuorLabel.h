@@ -7,7 +7,7 @@
 #include <QColor>
 #include <QLabel>
 
-class TQuorLabel : public QLabel {
+class TQuorLabel : public tHoverWidget<QLabel, true> {
     Q_OBJECT
 public:
     explicit TQuorLabel(QWidget *parent = nullptr);
@@ -16,31 +16,16 @@ public:
     // The colour of the text (the palette's window text).
     QColor fontColor() const;
     void setFontColor(const QColor &c);
-    tFontStyles fontStyle() const { return FontStylesOf(font()); }
-    void setFontStyle(tFontStyles s);
-
-    // Shown while the pointer is over the label; a change takes effect at the
-    // next entering of the pointer.
-    QColor FontColorMove() const { return m_hover.Move.FontColor; }
-    void setFontColorMove(const QColor &c);
-    tFontStyles FontStyleMove() const { return m_hover.Move.FontStyle; }
-    void setFontStyleMove(tFontStyles s);
-
-    bool isHighlighted() const { return m_hover.inside(); }
 
 signals:
     // A left-button press and release both over the label.
     void clicked();
 
 protected:
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    tHoverLook currentLook() const override { return {fontColor(), fontStyle(), std::nullopt}; }
+    void showLook(const tHoverLook &l) override;
+    void clickedInside() override { emit clicked(); }
 
 private:
     void init();
-    void showLook(const tHoverLook &l);
-    tHoverHighlight m_hover;
-    tClickTracker m_click;
 };

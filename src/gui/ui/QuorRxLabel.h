@@ -7,39 +7,23 @@
 
 #include <QColor>
 
-class TQuorRxLabel : public tShadowLabel {
+class TQuorRxLabel : public tHoverWidget<tShadowLabel, true> {
     Q_OBJECT
 public:
     explicit TQuorRxLabel(QWidget *parent = nullptr);
 
     QColor fontColor() const { return textColor(); }
     void setFontColor(const QColor &c) { setTextColor(c); }
-    tFontStyles fontStyle() const { return FontStylesOf(font()); }
-    void setFontStyle(tFontStyles s);
 
-    // Shown while the pointer is over the label; a change takes effect at the
-    // next entering of the pointer.
-    QColor FontColorMove() const { return m_hover.Move.FontColor; }
-    void setFontColorMove(const QColor &c);
-    QColor ShadowColorMove() const { return m_hover.Move.ShadowColor.value_or(Qt::black); }
+    QColor ShadowColorMove() const { return moveLook().ShadowColor.value_or(Qt::black); }
     void setShadowColorMove(const QColor &c);
-    tFontStyles FontStyleMove() const { return m_hover.Move.FontStyle; }
-    void setFontStyleMove(tFontStyles s);
-
-    bool isHighlighted() const { return m_hover.inside(); }
 
 signals:
     // A left-button press and release inside the label.
     void clicked();
 
 protected:
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
-private:
-    void showLook(const tHoverLook &l);
-    tHoverHighlight m_hover;
-    tClickTracker m_click;
+    tHoverLook currentLook() const override { return {fontColor(), fontStyle(), shadowColor()}; }
+    void showLook(const tHoverLook &l) override;
+    void clickedInside() override { emit clicked(); }
 };

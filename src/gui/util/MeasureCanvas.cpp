@@ -1,4 +1,5 @@
 #include "gui/util/MeasureCanvas.h"
+
 #include "core/util/TextMeasure.h"
 
 #include <QFont>

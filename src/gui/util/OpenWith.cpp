@@ -1,6 +1,7 @@
 #include "gui/util/OpenWith.h"
-#include "core/util/DesktopEntries.h"
+
 #include "core/texts/LangTexts.h"
+#include "core/util/DesktopEntries.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "gui/util/PropertiesWindow.h"
-#include "core/texts/ShellTexts.h"
+
 #include "core/texts/LangTexts.h"
+#include "core/texts/ShellTexts.h"
 #include "core/util/SizeFormat.h"
 #include "gui/util/WindowHelpers.h"
 

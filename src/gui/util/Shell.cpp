@@ -4,13 +4,14 @@
 // file that vanished after it was listed is reported as missing and nothing
 // is started.
 #include "gui/util/Shell.h"
+
 #include "core/app/AppName.h"
+#include "core/texts/LangTexts.h"
 #include "core/util/DesktopEntries.h"
+#include "core/util/ShellErrors.h"
 #include "gui/util/FileDialogs.h"
 #include "gui/util/OpenWith.h"
 #include "gui/util/PropertiesWindow.h"
-#include "core/util/ShellErrors.h"
-#include "core/texts/LangTexts.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,4 +1,5 @@
 #include "gui/util/Sound.h"
+
 #include "core/app/AppName.h"
 
 #include <QCoreApplication>

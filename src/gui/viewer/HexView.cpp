@@ -1,11 +1,11 @@
 #include "gui/viewer/HexView.h"
-#include "core/app/Settings.h"
-#include "gui/ui/Cursors.h"
 
-#include "gui/texts/Messages.h"
-#include "gui/ui/Look.h"
+#include "core/app/Settings.h"
 #include "core/util/Format.h"
 #include "core/viewer/DumpSearch.h"
+#include "gui/texts/Messages.h"
+#include "gui/ui/Cursors.h"
+#include "gui/ui/Look.h"
 
 #include <QApplication>
 #include <QClipboard>
