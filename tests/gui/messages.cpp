@@ -4,8 +4,8 @@
 #include "core/texts/LangTexts.h"
 #include "gui/texts/MessageWindow.h"
 #include "gui/texts/Messages.h"
-#include "gui/ui/KovrinWindow.h"
 #include "gui/ui/QuorBitBtn.h"
+#include "gui/util/KovrinWindow.h"
 #include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
 

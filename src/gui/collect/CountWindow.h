@@ -1,7 +1,7 @@
 #pragma once
 // The small window that reports a finished copy or move, with the toggle
 // that stops these reports from then on.
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 class QLabel;
 class TQuorBitBtn;

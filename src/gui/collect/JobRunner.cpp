@@ -5,7 +5,7 @@
 #include "core/texts/ResultTexts.h"
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 #include "gui/util/WindowHelpers.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // The program's own modal message window. One instance per message: created,
 // shown modally and freed by ShowMsgWindow (Messages.cpp).
 #include "gui/texts/Messages.h"
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QIcon>
 

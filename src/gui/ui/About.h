@@ -8,7 +8,7 @@
 // window (F1, a double click on the caption bar, "&About..." of the window
 // menu).
 #include "core/util/WorkArea.h"
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QPoint>
 #include <QRect>

@@ -2,7 +2,7 @@
 // The program's modeless find dialog: find text, match case, direction,
 // whole word (shown, never available), Find Next and Cancel. Used by the main
 // window and by the dump viewer.
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 class QLineEdit;
 class QCheckBox;

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own open-with chooser: a list of applications (the default
 // first), Open and Cancel.
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // The program's own properties window, shown when no file manager takes the
 // request: name, location, type, sizes, times, permissions, owner and group
 // of one file or folder.
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "gui/util/WindowHelpers.h"
 
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>

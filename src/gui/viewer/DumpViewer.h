@@ -4,7 +4,7 @@
 // file's properties and the desktop's calculator. Opened modally by
 // ShowFileDump for the file of the main window's selected row.
 #include "core/texts/LangTexts.h"
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include "gui/util/WindowHelpers.h"
 

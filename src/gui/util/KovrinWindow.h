@@ -6,7 +6,7 @@
 //
 // A QDialog derives from tFramedDialog; any other top-level widget (the main
 // window) calls InstallWindowFrame once after it is constructed.
-#include "gui/ui/CaptionBar.h"
+#include "gui/util/CaptionBar.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "gui/ui/CaptionBar.h"
+#include "gui/util/CaptionBar.h"
 
-#include "gui/ui/KovrinWindow.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QApplication>
 #include <QLinearGradient>
