@@ -23,8 +23,11 @@ int main(int argc, char **argv)
     LoadSettings();
     ShowSplashWindow();
 
+    // Every window that ends the start-up early is shown without the splash:
+    // the splash stays on top and would cover its text and buttons.
     QString problem;
     if (!CheckResourceIntegrity(&problem)) {
+        FreeSplashWindow();
         ShowErrorBox(QStringLiteral("The program is damaged (%1). Please install it again.").arg(problem),
                      AppNameText());
         return 1;
@@ -34,12 +37,15 @@ int main(int argc, char **argv)
     case tGuardResult::First:
         break;
     case tGuardResult::Running:
+        FreeSplashWindow();
         ShowAlreadyRunning();
         return 0;
     case tGuardResult::BadParameter:
+        FreeSplashWindow();
         ShowErrorBox(QStringLiteral("Incorrect parameter"), AppNameText());
         return 1;
     case tGuardResult::CannotCreate:
+        FreeSplashWindow();
         ShowErrorBox(QStringLiteral("Invalid memory allocate."), AppNameText());
         return 1;
     }
