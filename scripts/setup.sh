@@ -8,7 +8,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6dbus6
           libsdl2-dev libcanberra-dev
           libgtest-dev libbenchmark-dev
-          fonts-liberation2 fonts-dejavu-core)
+          fonts-liberation2 fonts-dejavu-core
+          dbus-daemon dbus-bin desktop-file-utils appstream)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

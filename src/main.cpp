@@ -1,21 +1,31 @@
 // Kovrin files: gathers files from many folders into one target folder.
 #include "core/app/AppName.h"
+#include "core/app/CommandLine.h"
 #include "core/app/InstanceGuard.h"
 #include "core/app/Settings.h"
+#include "core/texts/LangTexts.h"
 #include "core/util/SystemInfo.h"
 #include "gui/app/Application.h"
+#include "gui/app/InstanceBus.h"
 #include "gui/app/Integrity.h"
 #include "gui/app/RunningWindow.h"
 #include "gui/app/SplashWindow.h"
 #include "gui/collect/MainWindow.h"
 #include "gui/ui/About.h"
+#include "gui/ui/AppIcon.h"
 #include "gui/ui/Cursors.h"
 #include "gui/util/WindowHelpers.h"
 
 int main(int argc, char **argv)
 {
-    KovrinApplication app(argc, argv);
+    // kovrin-files [FILE|FOLDER]...: Qt takes its own options from before
+    // "--" only; the paths are what it leaves and everything after "--".
+    const QList<QByteArray> afterOptions = ArgumentsAfterOptions(argc, argv);
+    int qtArgc = QtArgumentCount(argc, argv);
+    KovrinApplication app(qtArgc, argv);
+    const QList<QByteArray> startPaths = StartPaths(qtArgc, argv, afterOptions);
     QApplication::setQuitOnLastWindowClosed(true);
+    InstallAppIcon();
 
     InstallCursorSet();
     SetAboutAction(&ShowAboutWindow); // every window menu, F1 and caption double click
@@ -38,6 +48,19 @@ int main(int argc, char **argv)
         break;
     case tGuardResult::Running:
         FreeSplashWindow();
+        if (!startPaths.isEmpty()) {
+            // The running instance takes the files and comes to the front.
+            switch (HandOverPaths(startPaths)) {
+            case tHandOver::Delivered:
+                return 0;
+            case tHandOver::NoBus:
+                ShowErrorBox(TrL(txtNoSessionBus), AppNameText());
+                return 1;
+            case tHandOver::NoAnswer:
+                ShowErrorBox(TrL(txtNoAnswer), AppNameText());
+                return 1;
+            }
+        }
         ShowAlreadyRunning();
         return 0;
     case tGuardResult::BadParameter:
@@ -53,6 +76,11 @@ int main(int argc, char **argv)
     InstallExceptionHandler();
 
     TfrmKovrin window;
+    window.StartPaths = startPaths;
+    // Later starts hand their paths over the session bus; without one the
+    // program simply runs alone.
+    tInstanceService service([&window](const QList<QByteArray> &paths) { window.ReceivePaths(paths); });
+    service.registerOnSessionBus();
     QObject::connect(&window, &TfrmKovrin::firstActivated, &FreeSplashWindow);
     window.show();
     window.activateWindow();

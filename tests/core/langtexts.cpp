@@ -12,7 +12,6 @@ struct NamedEntry { const char *name; const tLangText *entry; };
 
 #define KOVRIN_LIST_ENTRY(n) NamedEntry{#n, &n},
 const std::vector<NamedEntry> AllEntries = {KOVRIN_LANG_ENTRIES(KOVRIN_LIST_ENTRY)};
-#undef KOVRIN_LIST_ENTRY
 
 std::string Hex(const char *s)
 {
@@ -44,6 +43,25 @@ TEST(TextTable, EveryEntryHasBothLanguagesAndNoTextIsShared)
         EXPECT_STRNE(e.entry->s[0], e.entry->s[1]) << e.name;
         EXPECT_TRUE(QString::fromUtf8(e.entry->s[1]).toUtf8() == QByteArray(e.entry->s[1]))
             << e.name << " is not valid UTF-8";
+    }
+}
+
+// The entries for files from the desktop: translated, and the one hint shaped as hints are.
+TEST(TextTable, DesktopEntriesHaveBothLanguages)
+{
+    const std::vector<NamedEntry> entries = {KOVRIN_DESKTOP_ENTRIES(KOVRIN_LIST_ENTRY)};
+    for (const auto &e : entries) {
+        EXPECT_GT(std::strlen(e.entry->s[0]), 0u) << e.name;
+        EXPECT_STRNE(e.entry->s[0], e.entry->s[1]) << e.name;
+        EXPECT_TRUE(QString::fromUtf8(e.entry->s[1]).toUtf8() == QByteArray(e.entry->s[1])) << e.name;
+        // The counts and paths are put in with FormatMsg's "%d" and "%s".
+        EXPECT_EQ(std::string(e.entry->s[0]).find('%') == std::string::npos,
+                  std::string(e.entry->s[1]).find('%') == std::string::npos) << e.name;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string hint = txtHintDropFiles.s[i];
+        EXPECT_EQ(hint.front(), ' ');
+        EXPECT_EQ(hint.substr(hint.size() - 2), " |");
     }
 }
 

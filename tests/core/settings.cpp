@@ -303,4 +303,30 @@ TEST_F(SettingsFile, RefusedWriteRaisesUnableToWrite)
     EXPECT_TRUE(QFileInfo(ini).isDir());
 }
 
+TEST_F(SettingsFile, NameFilterIsKeptOnOneLineOfItsOwn)
+{
+    // Absent until a filter is used; then one line among the others, also
+    // when what was typed held line breaks; cleared, it stays as an empty key.
+    WriteAll(ini, "[Parameters]\nLine=1\nColor=red\n[Other]\nk=v\n");
+    LoadSettings();
+    EXPECT_TRUE(NameFilter.isEmpty());
+    SaveSettings();
+    EXPECT_FALSE(ReadAll(ini).contains("NameFilter"));
+
+    NameFilter = QString::fromUtf8("*.jpg;\n*.png\r[Other]\nk=\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE*");
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini).toStdString(),
+              "[Parameters]\nLine=1\nColor=red\nLanguage=0\nShow=1\n"
+              "NameFilter=*.jpg; *.png [Other] k=\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE*\n[Other]\nk=v\n");
+    NameFilter.clear();
+    LoadSettings();
+    EXPECT_EQ(NameFilter, QString::fromUtf8("*.jpg; *.png [Other] k=\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE*"));
+
+    NameFilter.clear();
+    SaveSettings();
+    LoadSettings();
+    EXPECT_TRUE(NameFilter.isEmpty());
+    EXPECT_TRUE(ReadAll(ini).contains("\nNameFilter=\n"));
+}
+
 } // namespace

@@ -15,6 +15,7 @@ bool Line = true;
 bool Show = true;
 bool IniExisted = false;
 int CodePageState = 0;
+QString NameFilter;
 QString SettingsFileName;
 
 namespace {
@@ -306,6 +307,8 @@ void LoadSettings()
     Language = ReadFlag(content, "Language", false) ? 1 : 0;
     Line = ReadFlag(content, "Line", true);
     Show = ReadFlag(content, "Show", true);
+    QByteArray filter;
+    NameFilter = FindIniValue(content, ParametersSection, "NameFilter", &filter) ? QString::fromUtf8(filter) : QString();
     if (CodePageState != 1)
         Language = 0;
 }
@@ -331,6 +334,15 @@ void SaveSettings()
     content = SetIniValue(content, ParametersSection, "Language", Language ? "1" : "0");
     content = SetIniValue(content, ParametersSection, "Line", Line ? "1" : "0");
     content = SetIniValue(content, ParametersSection, "Show", Show ? "1" : "0");
+    // The filter's key appears once a filter has been used. One line whatever
+    // was typed: a line break would start a key of its own.
+    QString filter = NameFilter;
+    for (QChar &c : filter)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    QByteArray stored;
+    if (!filter.trimmed().isEmpty() || FindIniValue(content, ParametersSection, "NameFilter", &stored))
+        content = SetIniValue(content, ParametersSection, "NameFilter", filter.trimmed().toUtf8());
 
     // Written to a temporary file beside it and renamed over it, so that a
     // crash or a full disk never leaves half a settings file.

@@ -11,6 +11,7 @@ extern bool Line;       // paint every second row of the list on a light backgro
 extern bool Show;       // show the result window after a finished copy or move
 extern bool IniExisted; // the settings file existed when LoadSettings ran
 extern int CodePageState; // 0 other, 1 Cyrillic, 2 Hebrew (set by DetectCodePage)
+extern QString NameFilter; // the name filter last used to add a folder ("*.jpg; *.png"), empty for every file
 extern QString SettingsFileName;
 
 // A settings write the system refused; what() is "Unable to write to <path>".
@@ -20,8 +21,8 @@ public:
 };
 
 void DetectCodePage();  // from LC_ALL, then LC_CTYPE, then LANG
-void LoadSettings();    // DetectCodePage, find the file, read the three keys
-void SaveSettings();    // writes all three keys; throws tSettingsWriteError
+void LoadSettings();    // DetectCodePage, find the file, read the keys
+void SaveSettings();    // writes every key; throws tSettingsWriteError
 
 // The code-page kind of a locale name such as "ru_RU.UTF-8" or "sr_RS@latin":
 // 1 for a language whose Windows ANSI code page is 1251, 2 for Hebrew and

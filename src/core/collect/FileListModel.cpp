@@ -1,7 +1,9 @@
 #include "core/collect/FileListModel.h"
 
 #include "core/collect/Sorting.h"
+#include "core/collect/UriList.h"
 
+#include <QMimeData>
 #include <algorithm>
 
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -37,6 +39,38 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return m_captions[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid())
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList FileListModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData *FileListModel::mimeData(const QModelIndexList &indexes) const
+{
+    // One URI per row (a row's two cells come as two indexes), in list order.
+    std::vector<int> rows;
+    for (const QModelIndex &i : indexes)
+        if (i.isValid() && i.row() < int(m_rows.size()))
+            rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return nullptr;
+    QList<QByteArray> paths;
+    paths.reserve(qsizetype(rows.size()));
+    for (int r : rows)
+        paths.append(m_rows[size_t(r)].nativePath());
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"), EncodeUriList(paths));
+    return data;
+}
+
+Qt::DropActions FileListModel::supportedDragActions() const { return Qt::CopyAction; }
 
 void FileListModel::setColumnCaption(int column, const QString &text)
 {

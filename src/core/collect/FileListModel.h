@@ -23,6 +23,12 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Rows dragged out give other programs their files as text/uri-list;
+    // they are only ever copied, so a drag never takes rows away.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
 
     const std::vector<FileRow> &rows() const { return m_rows; }
     const FileRow &row(int i) const { return m_rows[size_t(i)]; }

@@ -203,3 +203,43 @@ const tLangText txtPathNotFound = {{"The system cannot find the path specified",
 
 // The search-restart word by direction: 0 = top, 1 = bottom.
 const tLangText txtTopBottom[2] = {txtTop, txtBottom};
+
+// Getting files in from the desktop and the hand-over between two starts.
+const tLangText txtAddFolder = {{"Add folder...",
+    "Добавить папку..."}};
+const tLangText txtOpenList = {{"Open list...",
+    "Открыть список..."}};
+const tLangText txtSaveList = {{"Save list...",
+    "Сохранить список..."}};
+const tLangText txtSelectFolderToAdd = {{"Please select a folder to add.",
+    "Пожалуйста, выберите папку для добавления."}};
+const tLangText txtNameFilterLabel = {{"Name filter:",
+    "Фильтр имён:"}};
+const tLangText txtNameFilterPlaceholder = {{"every file; for example: *.jpg; *.png",
+    "все файлы; например: *.jpg; *.png"}};
+const tLangText txtIncludeHidden = {{"Include hidden files and folders",
+    "Включая скрытые файлы и папки"}};
+const tLangText txtSearching = {{"Searching...",
+    "Поиск..."}};
+const tLangText txtFilesFound = {{"Files found: %d",
+    "Найдено файлов: %d"}};
+const tLangText txtSelectListToOpen = {{"Please select a list of files to open.",
+    "Пожалуйста, выберите список файлов для открытия."}};
+const tLangText txtSaveListAs = {{"Save the list of files as",
+    "Сохранить список файлов как"}};
+const tLangText txtFileLists = {{"Lists of files",
+    "Списки файлов"}};
+const tLangText txtNotAdded = {{"Not added (not found, not a file or cannot be read):",
+    "Не добавлено (не найдено, не файл или нет доступа):"}};
+const tLangText txtOnlyLocalFiles = {{"Only files on this computer can be added. Not added:",
+    "Добавлять можно только файлы с этого компьютера. Не добавлено:"}};
+const tLangText txtListNotSaved = {{"Cannot save the list to «%s»:",
+    "Не удалось сохранить список в «%s»:"}};
+const tLangText txtListNotRead = {{"Cannot read the list «%s»:",
+    "Не удалось прочитать список «%s»:"}};
+const tLangText txtNoSessionBus = {{"Kovrin files is already running, but the files cannot be handed over to it: there is no D-Bus session bus.",
+    "Kovrin files уже запущена, но передать ей файлы нельзя: нет сеансовой шины D-Bus."}};
+const tLangText txtNoAnswer = {{"Kovrin files is already running, but it does not answer on the D-Bus session bus, so the files were not handed over to it.",
+    "Kovrin files уже запущена, но не отвечает на сеансовой шине D-Bus, поэтому файлы ей не переданы."}};
+const tLangText txtHintDropFiles = {{" or drop files and folders here |",
+    " или перетащите сюда файлы и папки |"}};

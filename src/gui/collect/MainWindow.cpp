@@ -5,6 +5,7 @@
 #include "core/collect/Duplicates.h"
 #include "core/collect/ListState.h"
 #include "core/collect/Sorting.h"
+#include "core/collect/UriList.h"
 #include "core/texts/LangTexts.h"
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
@@ -31,14 +32,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStackedWidget>
@@ -124,6 +130,9 @@ void TfrmKovrin::connectHandlers()
     connect(ListView, &QWidget::customContextMenuRequested, this, &TfrmKovrin::ListViewMouseDown);
     connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmKovrin::ListViewChange);
     edTarget->installEventFilter(this);
+    ListView->viewport()->installEventFilter(this);
+    btnSource->installEventFilter(this);
+    connect(btnCancelLoad, &QPushButton::clicked, this, [this] { m_cancelWalk = true; });
 
     connect(btnSource, &QPushButton::clicked, this, &TfrmKovrin::OpenClick);
     connect(btnTarget_Set, &QPushButton::clicked, this, &TfrmKovrin::TargetClick);
@@ -144,6 +153,8 @@ void TfrmKovrin::connectHandlers()
         {mnAgain, &TfrmKovrin::mnAgainClick},      {mnLine, &TfrmKovrin::mnLineClick},
         {mnShow, &TfrmKovrin::mnShowClick},        {mnInfo, &TfrmKovrin::mnInfoClick},
         {mnAbout, &TfrmKovrin::mnAboutClick},      {pmSelectAll, &TfrmKovrin::SelectAllClick},
+        {mnAddFolder, &TfrmKovrin::AddFolderClick}, {mnOpenList, &TfrmKovrin::OpenListClick},
+        {mnSaveList, &TfrmKovrin::SaveListClick},
         {pmDuplicate, &TfrmKovrin::DuplicateClick}, {pmDelete, &TfrmKovrin::DeleteClick},
         {pmOpenFile, &TfrmKovrin::pmOpenFileClick}, {pmOpenWith, &TfrmKovrin::pmOpenWithClick},
         {pmDump, &TfrmKovrin::pmDumpClick},        {pmProperties, &TfrmKovrin::pmPropertiesClick},
@@ -249,6 +260,7 @@ void TfrmKovrin::ComponentChange()
     mnFind_Nam->setEnabled(state.Find);
     btnTargetView->setEnabled(state.TargetView);
     mnSortingAction->setEnabled(state.Sorting);
+    mnSaveList->setEnabled(rows > 0);
     MarkDuplicates();
     HasContent = rows > 0 || target;
     FormResize();
@@ -296,10 +308,61 @@ void TfrmKovrin::OpenClick()
     LoadFiles(files);
 }
 
-void TfrmKovrin::LoadFiles(const QList<QByteArray> &files)
+void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk)
 {
+    if (RefusedWhileBusy())
+        return;
     PathColumnWidth = ListView->columnWidth(1);
     SetWorkMode(tWorkMode::Opening);
+    const tGathered found = GatherWithProgress(paths, walk);
+    if (found.Cancelled || found.Files.isEmpty()) {
+        SetWorkMode(tWorkMode::List);
+        RefreshWindowState();
+    } else {
+        LoadRows(found.Files);
+    }
+    if (!found.NotFound.isEmpty()) {
+        QStringList names;
+        for (const QByteArray &p : found.NotFound)
+            names.append(QString::fromUtf8(p));
+        ShowListMsg(names, Tr(txtNotAdded), mkError, ListMsgMaxLines);
+    }
+}
+
+tGathered TfrmKovrin::GatherWithProgress(const QList<QByteArray> &paths, const tWalkOptions &walk)
+{
+    // Only folders take a search; plain files go straight to their rows.
+    m_cancelWalk = false;
+    bool searching = false;
+    QElapsedTimer sinceEvents;
+    const tGathered found = GatherFiles(paths, walk, [&](const tWalkProgress &p) {
+        if (!searching) {
+            searching = true;
+            lblLoading->setText(Tr(txtSearching));
+            btnCancelLoad->setText(Tr(txtCancel));
+            btnCancelLoad->show();
+            lblLoadingInfo->show();
+            Gauge->setRange(0, 0); // how much is left is not known
+        } else if (sinceEvents.isValid() && sinceEvents.elapsed() < 40) {
+            return true;
+        }
+        const QString folder = QString::fromUtf8(p.Folder);
+        lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(p.Files)}) + QLatin1Char('\n')
+                                + lblLoadingInfo->fontMetrics().elidedText(folder, Qt::ElideMiddle, qMax(100, pnlLoading->width() - 20)));
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+        return !m_cancelWalk;
+    });
+    if (searching) {
+        btnCancelLoad->hide();
+        lblLoadingInfo->hide();
+        lblLoading->setText(Tr(txtOpening));
+    }
+    return found;
+}
+
+void TfrmKovrin::LoadRows(const QList<QByteArray> &files)
+{
     Gauge->setRange(0, int(files.size()));
     Gauge->setValue(0);
 
@@ -351,6 +414,129 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &files)
         ListView->scrollTo(m_model->index(int(qMax<qsizetype>(0, Duplicates.FirstDuplicateIndex)), 0));
         ShowMsg(FormatMsg(Tr(txtFoundDuplicates), {QString::number(Duplicates.DuplicateCount)}), mkInformation);
     }
+}
+
+// ---------------------------------------------------------------- files from the desktop
+
+namespace {
+const QString UriListMime = QStringLiteral("text/uri-list");
+
+QString ListFilesFilter() { return Tr(txtFileLists) + QStringLiteral(" (*.uris)"); }
+} // namespace
+
+void TfrmKovrin::AddFolderClick()
+{
+    if (RefusedWhileBusy())
+        return;
+    tAddFolderTexts t;
+    t.Title = Tr(txtSelectFolderToAdd);
+    t.FilterLabel = Tr(txtNameFilterLabel);
+    t.FilterPlaceholder = Tr(txtNameFilterPlaceholder);
+    t.IncludeHidden = Tr(txtIncludeHidden);
+    t.Accept = Tr(txtOpen);
+    t.Reject = Tr(txtClose);
+    tAddFolderChoice choice;
+    choice.Filter = NameFilter;
+    choice.IncludeHidden = m_includeHidden;
+    if (!FileDialogs().chooseFolderToAdd(this, t, choice))
+        return;
+    m_includeHidden = choice.IncludeHidden;
+    if (choice.Filter != NameFilter) {
+        NameFilter = choice.Filter;
+        SaveSettings();
+    }
+    tWalkOptions walk;
+    walk.Filter = tNameFilter(choice.Filter);
+    walk.IncludeHidden = choice.IncludeHidden;
+    LoadFiles({choice.Folder}, walk);
+}
+
+void TfrmKovrin::OpenListClick()
+{
+    if (RefusedWhileBusy())
+        return;
+    const QString file = FileDialogs().chooseListToOpen(this, Tr(txtSelectListToOpen), ListFilesFilter());
+    if (file.isEmpty())
+        return;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ShowMsg(FormatMsg(Tr(txtListNotRead), {file}) + QLatin1Char('\r') + in.errorString(), mkError);
+        return;
+    }
+    const tUriListEntries list = DecodeUriList(in.readAll());
+    if (!list.Others.isEmpty())
+        ShowListMsg(list.Others, Tr(txtOnlyLocalFiles), mkError, ListMsgMaxLines);
+    if (!list.LocalPaths.isEmpty())
+        LoadFiles(list.LocalPaths);
+}
+
+void TfrmKovrin::SaveListClick()
+{
+    if (RefusedWhileBusy() || m_model->rowCount() == 0)
+        return;
+    const QString file = FileDialogs().chooseListToSave(this, Tr(txtSaveListAs), ListFilesFilter());
+    if (file.isEmpty())
+        return;
+    QList<QByteArray> paths;
+    paths.reserve(m_model->rowCount());
+    for (const FileRow &r : m_model->rows())
+        paths.append(r.nativePath());
+    const QByteArray text = EncodeUriList(paths);
+    // Whole or not at all: an existing list is replaced only by a complete one.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        ShowMsg(FormatMsg(Tr(txtListNotSaved), {file}) + QLatin1Char('\r') + out.errorString(), mkError);
+}
+
+void TfrmKovrin::FilesDropped(const QByteArray &uriList)
+{
+    if (RefusedWhileBusy())
+        return;
+    const tUriListEntries list = DecodeUriList(uriList);
+    if (!list.Others.isEmpty())
+        ShowListMsg(list.Others, Tr(txtOnlyLocalFiles), mkError, ListMsgMaxLines);
+    if (!list.LocalPaths.isEmpty())
+        LoadFiles(list.LocalPaths);
+}
+
+bool TfrmKovrin::ListDragDrop(QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(e);
+    // Rows dragged about inside the list are no new files.
+    if (drop->source() == ListView || !drop->mimeData()->hasFormat(UriListMime)) {
+        drop->ignore();
+        return true;
+    }
+    if (type == QEvent::Drop && IsBusy) {
+        drop->ignore();
+        BusyRefusal();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        // Loaded once the drop is over, so the program the files came from
+        // is not kept waiting for the whole load.
+        const QByteArray list = drop->mimeData()->data(UriListMime);
+        QTimer::singleShot(0, this, [this, list] { FilesDropped(list); });
+    }
+    return true;
+}
+
+void TfrmKovrin::ReceivePaths(const QList<QByteArray> &paths)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    if (!FirstActivationDone) {
+        StartPaths += paths;
+        return;
+    }
+    LoadFiles(paths);
 }
 
 // ---------------------------------------------------------------- sorting
@@ -607,6 +793,7 @@ void TfrmKovrin::ApplyCaptions()
         caption(a);
 
     btnSource->setText(Tr(txtSelectSourceFiles));
+    btnSource->setToolTip(HintTooltip(Tr(txtHintDropFiles)));
     SetSortColumnCaptions();
     lblTarget->setText(Tr(txtTargetFolder) + QLatin1Char(':'));
     btnTarget_Set->setText(Tr(txtSelectTargetFolder));
@@ -819,7 +1006,9 @@ void TfrmKovrin::FormActivate()
     const int w = ListView->viewport()->width();
     ListView->setColumnWidth(0, w / 2);
     ListView->setColumnWidth(1, qMax(22, w - w / 2 - 4));
-    if (IniExisted)
+    if (!StartPaths.isEmpty())
+        LoadFiles(std::exchange(StartPaths, {}));
+    else if (IniExisted)
         OpenClick();
 }
 
@@ -847,6 +1036,8 @@ bool TfrmKovrin::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj == edTarget && e->type() == QEvent::MouseMove)
         EditMouseMove();
+    if ((obj == ListView->viewport() || obj == btnSource) && ListDragDrop(e))
+        return true;
     return QWidget::eventFilter(obj, e);
 }
 

@@ -3,6 +3,7 @@
 // the menus and the status bar.
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileRowBuilder.h"
+#include "core/collect/FolderWalk.h"
 #include "core/collect/ListFind.h"
 #include "gui/collect/MainWindowUi.h"
 
@@ -67,6 +68,9 @@ public:
     void pmOpenWithClick();
     void pmDumpClick();
     void pmPropertiesClick();
+    void AddFolderClick();
+    void OpenListClick();
+    void SaveListClick();
 
     // --- window state ---
     void SetWorkMode(tWorkMode mode);
@@ -83,8 +87,19 @@ public:
     void ListViewMouseDown(const QPoint &pos);
     void SetPopupIcon(int imageIndex);
     void FormResize();
-    // Loads the given files as the dialog would hand them (used by OpenClick).
-    void LoadFiles(const QList<QByteArray> &files);
+    // The one way files enter the list (the dialog, Add folder, drops, the
+    // command line, another start, Open list): refused while busy; folders
+    // among the paths stand for the files under them (searched with progress
+    // and a Cancel button); the files become rows as the dialog's do, and
+    // paths that give no file are reported.
+    void LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk = {});
+    // A text/uri-list dropped on the list or the source button.
+    void FilesDropped(const QByteArray &uriList);
+    // Paths another start handed over: the window comes to the front and
+    // loads them (at its first activation when it has not had one yet).
+    void ReceivePaths(const QList<QByteArray> &paths);
+    // Loaded at the first activation in place of the automatic Open.
+    QList<QByteArray> StartPaths;
 
 signals:
     // The window was activated for the first time and has its size: the
@@ -108,12 +123,17 @@ private:
     void FormClose();
     void EditMouseMove();
     std::vector<int> selectedRows() const;
+    tGathered GatherWithProgress(const QList<QByteArray> &paths, const tWalkOptions &walk);
+    void LoadRows(const QList<QByteArray> &files);
+    bool ListDragDrop(QEvent *e);
 
     FileListModel *m_model = nullptr;
     tRowBuilder m_builder;
     bool m_closing = false;
     QByteArray m_popupNative; // the file the context menu acts on, byte for byte
     bool m_closeConfirmed = false;
+    bool m_cancelWalk = false;
+    bool m_includeHidden = false; // the Add folder choice, for this run
 };
 
 // Opens the menu with its upper-left corner at the button's lower-left one;

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -98,6 +99,7 @@ void TfrmKovrinUi::buildLayout(QWidget *form, QAbstractItemModel *model)
     auto *sl = new QHBoxLayout(pnlSource);
     sl->setContentsMargins(0, 0, 0, 0);
     btnSource = HoverButton(pnlSource, PixelFont("Times New Roman", 19, true), clNavy, miOpenSources);
+    btnSource->setAcceptDrops(true);
     sl->addWidget(btnSource);
     v->addWidget(pnlSource);
 
@@ -120,6 +122,11 @@ void TfrmKovrinUi::buildLayout(QWidget *form, QAbstractItemModel *model)
     ListView->horizontalHeader()->setHighlightSections(false);
     ListView->setFont(PixelFont("MS Sans Serif", 13));
     ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows drag out as files; files and folders drop in (the window takes
+    // the drops, the view only starts drags).
+    ListView->setDragDropMode(QAbstractItemView::DragOnly);
+    ListView->setDefaultDropAction(Qt::CopyAction);
+    ListView->setAcceptDrops(true);
     {
         QPalette p = ListView->palette();
         p.setColor(QPalette::Base, QColor(255, 255, 225)); // tooltip background
@@ -199,6 +206,18 @@ void TfrmKovrinUi::buildLayout(QWidget *form, QAbstractItemModel *model)
     lblLoading->setShadowColor(clNavy);
     lblLoading->setShadowSize(2);
     ll->addWidget(lblLoading, 1);
+    lblLoadingInfo = new QLabel(pnlLoading);
+    lblLoadingInfo->setAlignment(Qt::AlignCenter);
+    lblLoadingInfo->setTextFormat(Qt::PlainText);
+    lblLoadingInfo->setFont(PixelFont("Tahoma", 13, true));
+    SetTextColor(lblLoadingInfo, clNavy);
+    lblLoadingInfo->hide();
+    ll->addWidget(lblLoadingInfo);
+    btnCancelLoad = new QPushButton(pnlLoading);
+    SetCursorSlot(btnCancelLoad, crHand3D);
+    btnCancelLoad->hide();
+    ll->addWidget(btnCancelLoad, 0, Qt::AlignHCenter);
+    ll->addSpacing(8);
     Gauge = new QProgressBar(pnlLoading);
     Gauge->setFixedHeight(32);
     Gauge->setTextVisible(true);
@@ -274,6 +293,10 @@ void TfrmKovrinUi::buildMenus(QWidget *form)
     mnFile = new QMenu(form);
     submenu(nullptr, mnFile, txtFile, -1);
     mnOpen = item(mnFile, txtOpen, miOpenSources, QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnAddFolder = item(mnFile, txtAddFolder, miOpenFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    mnOpenList = item(mnFile, txtOpenList, miOpenSources);
+    mnSaveList = item(mnFile, txtSaveList, -1);
+    mnFile->addSeparator();
     mnTarget = item(mnFile, txtTargetFolder, miTargetFolder, QKeySequence(Qt::CTRL | Qt::Key_T));
     mnFile->addSeparator();
     mnGo = new QMenu(mnFile);

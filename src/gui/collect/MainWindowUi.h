@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -46,6 +47,7 @@ public:
             *mnByPath = nullptr, *mnByExt = nullptr, *mnByTime = nullptr, *mnBySize = nullptr,
             *mnUnsorted = nullptr, *mnLine = nullptr, *mnShow = nullptr, *mnInfo = nullptr,
             *mnAbout = nullptr;
+    QAction *mnAddFolder = nullptr, *mnOpenList = nullptr, *mnSaveList = nullptr;
     QAction *mnGoAction = nullptr, *mnLanguageAction = nullptr, *mnSortingAction = nullptr;
     QMenu *pmListView = nullptr, *pmGo = nullptr;
     QAction *pmCaption = nullptr, *pmSelectAll = nullptr, *pmDuplicate = nullptr, *pmDelete = nullptr,
@@ -62,6 +64,9 @@ public:
            *lblSize = nullptr, *lblSizeEd = nullptr, *imgResize = nullptr;
     tShadowLabel *lblLoading = nullptr;
     QProgressBar *Gauge = nullptr;
+    // Shown on the loading screen while folders are searched.
+    QLabel *lblLoadingInfo = nullptr;
+    QPushButton *btnCancelLoad = nullptr;
     QTableView *ListView = nullptr;
     tFileListDelegate *ListDelegate = nullptr;
     tFindDialog *FindDialog = nullptr;

@@ -1,7 +1,11 @@
 #include "gui/util/FileDialogs.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -68,6 +72,59 @@ public:
         return true;
     }
 
+    bool chooseFolderToAdd(QWidget *owner, const tAddFolderTexts &t, tAddFolderChoice &choice) override
+    {
+        QFileDialog dlg(owner, t.Title);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dlg.setLabelText(QFileDialog::Accept, t.Accept);
+        dlg.setLabelText(QFileDialog::Reject, t.Reject);
+        dlg.setSizeGripEnabled(true);
+        if (!m_lastFolder.isEmpty())
+            dlg.setDirectory(m_lastFolder);
+        // The two choices go below the dialog's own rows (Qt's own dialog
+        // lays itself out on a grid).
+        auto *filter = new QLineEdit(choice.Filter, &dlg);
+        filter->setObjectName(QStringLiteral("edNameFilter"));
+        filter->setPlaceholderText(t.FilterPlaceholder);
+        filter->setClearButtonEnabled(true);
+        auto *hidden = new QCheckBox(t.IncludeHidden, &dlg);
+        hidden->setObjectName(QStringLiteral("chkIncludeHidden"));
+        hidden->setChecked(choice.IncludeHidden);
+        if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout())) {
+            const int row = grid->rowCount();
+            auto *label = new QLabel(t.FilterLabel, &dlg);
+            label->setBuddy(filter);
+            grid->addWidget(label, row, 0);
+            grid->addWidget(filter, row, 1, 1, grid->columnCount() - 1);
+            grid->addWidget(hidden, row + 1, 1, 1, grid->columnCount() - 1);
+        }
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        m_lastFolder = dlg.directory().absolutePath();
+        choice.Folder = NativePathOf(dlg.selectedFiles().constFirst());
+        choice.Filter = filter->text().trimmed();
+        choice.IncludeHidden = hidden->isChecked();
+        return true;
+    }
+
+    QString chooseListToOpen(QWidget *owner, const QString &title, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(owner, title, QString(), filter, nullptr, QFileDialog::DontUseNativeDialog);
+    }
+
+    QString chooseListToSave(QWidget *owner, const QString &title, const QString &filter) override
+    {
+        QFileDialog dlg(owner, title);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setNameFilter(filter);
+        dlg.setDefaultSuffix(QStringLiteral("uris"));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().constFirst();
+    }
+
 private:
     QString m_lastFolder;
 };
@@ -75,6 +132,10 @@ private:
 tRealFileDialogs g_real;
 tFileDialogs *g_current = nullptr;
 } // namespace
+
+bool tFileDialogs::chooseFolderToAdd(QWidget *, const tAddFolderTexts &, tAddFolderChoice &) { return false; }
+QString tFileDialogs::chooseListToOpen(QWidget *, const QString &, const QString &) { return {}; }
+QString tFileDialogs::chooseListToSave(QWidget *, const QString &, const QString &) { return {}; }
 
 tFileDialogs &FileDialogs() { return g_current ? *g_current : g_real; }
 void SetFileDialogs(tFileDialogs *dialogs) { g_current = dialogs; }

@@ -11,6 +11,16 @@ struct tOpenDialogTexts {
     QString Title, Filter, LookIn, FileName, FileType, Accept, Reject;
 };
 
+// The folder chooser of "Add folder": the folder and the two choices that go with it.
+struct tAddFolderTexts {
+    QString Title, FilterLabel, FilterPlaceholder, IncludeHidden, Accept, Reject;
+};
+struct tAddFolderChoice {
+    QByteArray Folder;          // native path
+    QString Filter;             // shown first, then as the user left it
+    bool IncludeHidden = false; // likewise
+};
+
 class tFileDialogs {
 public:
     virtual ~tFileDialogs() = default;
@@ -19,6 +29,13 @@ public:
     virtual QList<QByteArray> chooseSourceFiles(QWidget *owner, const tOpenDialogTexts &texts) = 0;
     // Folder chooser; false when the user cancels.
     virtual bool chooseFolder(QWidget *owner, const QString &title, QString &folder) = 0;
+    // Folder chooser with a name filter and a hidden-files choice; false
+    // when the user cancels.
+    virtual bool chooseFolderToAdd(QWidget *owner, const tAddFolderTexts &texts, tAddFolderChoice &choice);
+    // A list file to open or to save under (filter as "Name (*.ext)"); empty
+    // when the user cancels.
+    virtual QString chooseListToOpen(QWidget *owner, const QString &title, const QString &filter);
+    virtual QString chooseListToSave(QWidget *owner, const QString &title, const QString &filter);
 };
 
 // The dialogs in use (the real ones unless a test has set others).

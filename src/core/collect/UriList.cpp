@@ -1,0 +1,134 @@
+#include "core/collect/UriList.h"
+
+#include <QSysInfo>
+
+namespace {
+
+// Kept as they are in a path: unreserved characters, the separator, and the
+// sub-delimiters other programs leave unencoded too. '%', '#', '?', blanks,
+// controls and every byte from 0x80 up are encoded.
+bool KeptInPath(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '-': case '.': case '_': case '~': case '/':
+    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
+    case ',': case ';': case '=': case ':': case '@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// %XX sequences back to bytes; false for a '%' not followed by two hex digits.
+bool PercentDecode(const QByteArray &in, QByteArray *out)
+{
+    out->clear();
+    out->reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out->append(in[i]);
+            continue;
+        }
+        if (i + 2 >= in.size())
+            return false;
+        const int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out->append(char(hi * 16 + lo));
+        i += 2;
+    }
+    return true;
+}
+
+// The local path of one URI, or false when it is not a local file.
+bool LocalPathOf(const QByteArray &uri, const QByteArray &hostName, QByteArray *path)
+{
+    static const QByteArray scheme = "file:";
+    if (uri.size() < scheme.size() || qstrnicmp(uri.constData(), scheme.constData(), scheme.size()) != 0)
+        return false;
+    QByteArray rest = uri.mid(scheme.size());
+    // The fragment and the query belong to the URI, not to the file's path.
+    for (char stop : {'#', '?'}) {
+        const qsizetype at = rest.indexOf(stop);
+        if (at >= 0)
+            rest.truncate(at);
+    }
+    if (rest.startsWith("//")) {
+        const qsizetype slash = rest.indexOf('/', 2);
+        const QByteArray host = rest.mid(2, slash < 0 ? -1 : slash - 2);
+        if (!host.isEmpty() && host.compare("localhost", Qt::CaseInsensitive) != 0
+            && (hostName.isEmpty() || host.compare(hostName, Qt::CaseInsensitive) != 0))
+            return false;
+        rest = slash < 0 ? QByteArray() : rest.mid(slash);
+    }
+    // Only absolute paths ("file:/a" is the short form of "file:///a").
+    if (!rest.startsWith('/'))
+        return false;
+    QByteArray decoded;
+    if (!PercentDecode(rest, &decoded) || decoded.contains('\0'))
+        return false;
+    *path = decoded;
+    return true;
+}
+
+} // namespace
+
+QByteArray FileUri(const QByteArray &nativePath)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out("file://");
+    out.reserve(7 + nativePath.size() * 3 / 2);
+    for (char ch : nativePath) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (KeptInPath(c)) {
+            out.append(ch);
+        } else {
+            out.append('%');
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+QByteArray EncodeUriList(const QList<QByteArray> &nativePaths)
+{
+    QByteArray out;
+    for (const QByteArray &p : nativePaths)
+        out += FileUri(p) + "\r\n";
+    return out;
+}
+
+tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName)
+{
+    tUriListEntries out;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed(); // a URI holds no blanks; CR and stray spaces go
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        QByteArray path;
+        if (LocalPathOf(line, hostName, &path))
+            out.LocalPaths.append(path);
+        else
+            out.Others.append(QString::fromUtf8(line));
+    }
+    return out;
+}
+
+tUriListEntries DecodeUriList(const QByteArray &text)
+{
+    return DecodeUriList(text, QSysInfo::machineHostName().toUtf8());
+}

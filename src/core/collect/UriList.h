@@ -1,0 +1,29 @@
+#pragma once
+// The text/uri-list format (one URI a line, lines ended by CR LF) that file
+// managers drag and drop and that the program saves its lists in. A local
+// file is a file:// URI whose path is percent-encoded byte by byte, so every
+// name survives the trip: bytes that are not UTF-8, line breaks, '%', '#',
+// '?' and blanks included.
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// "file:///..." for a native absolute path: every byte but the letters,
+// digits, "-._~/" and a few harmless sub-delimiters is written as %XX.
+QByteArray FileUri(const QByteArray &nativePath);
+
+// The list text for the paths, each line ended by CR LF.
+QByteArray EncodeUriList(const QList<QByteArray> &nativePaths);
+
+struct tUriListEntries {
+    QList<QByteArray> LocalPaths; // native paths of the local file:// URIs, in order
+    QStringList Others;           // every other URI (other hosts, other schemes, malformed), as written
+};
+
+// Reads a list: lines may end in CR LF or LF alone, blank lines and lines
+// beginning with '#' are skipped. A file URI is local when its host is
+// empty, "localhost" or hostName (letter case ignored); its query and
+// fragment are not part of the path.
+tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName);
+// The same with this machine's host name.
+tUriListEntries DecodeUriList(const QByteArray &text);

@@ -1,0 +1,83 @@
+// text/uri-list: every byte of a name survives saving and reading back, the
+// lists other programs write are read as they mean, and anything that is not
+// a file on this machine is set apart.
+#include "core/collect/UriList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UriList, EveryByteOfANameRoundTrips)
+{
+    QByteArray allBytes = "/tmp/all-";
+    for (int c = 1; c < 256; ++c)
+        if (c != '/')
+            allBytes.append(char(c));
+    const QList<QByteArray> paths = {
+        "/home/anna/Photos/IMG_0001.JPG",
+        "/home/anna/\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B/a b.txt", // Документы
+        "/mnt/old/\xE9t\xE9 1251 \xC0\xC1.doc", // Latin-1 and cp1251 bytes, not UTF-8
+        "/tmp/two\nlines\r\nname",
+        "/tmp/100% sure #1 ?.txt",
+        "/tmp/%41%2F not an escape",
+        "/tmp/file:///inside",
+        "/tmp/ leading and trailing blanks ",
+        "/tmp/#not a comment",
+        allBytes,
+        "/",
+    };
+    const QByteArray text = EncodeUriList(paths);
+    // One line per path, whatever the names hold, and nothing but URIs.
+    EXPECT_EQ(text.count('\n'), paths.size());
+    EXPECT_EQ(text.count('\r'), paths.size());
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        EXPECT_TRUE(line.startsWith("file:///")) << line.constData();
+        for (char c : line.chopped(1))
+            EXPECT_TRUE(c > ' ' && c < 127 && c != '#' && c != '?') << line.constData();
+    }
+    const tUriListEntries back = DecodeUriList(text, "thishost");
+    EXPECT_EQ(back.LocalPaths, paths);
+    EXPECT_TRUE(back.Others.isEmpty());
+}
+
+TEST(UriList, EncodingIsWhatOtherProgramsExpect)
+{
+    EXPECT_EQ(FileUri("/home/a b/\xD1\x84#%.jpg"), "file:///home/a%20b/%D1%84%23%25.jpg");
+    EXPECT_EQ(FileUri("/x/(1)+[2]~_-.a"), "file:///x/(1)+%5B2%5D~_-.a");
+    EXPECT_EQ(EncodeUriList({"/a", "/b"}), "file:///a\r\nfile:///b\r\n");
+}
+
+TEST(UriList, ReadsWhatFileManagersAndOtherListsHold)
+{
+    const QByteArray text = "# a comment line\r\n"
+                            "file:///home/anna/a%20b.txt\r\n"
+                            "\r\n"
+                            "file://localhost/etc/hosts\n"
+                            "file://ThisHost/srv/x\n"
+                            "FILE:///upper/case/scheme\n"
+                            "file:/short/form\n"
+                            "file:///with/fragment%23kept#dropped\n"
+                            "file:///with/query?dropped\n"
+                            "  file:///blanks/around  \n"
+                            "file://otherhost/srv/x\n"
+                            "smb://server/share/doc.txt\n"
+                            "sftp://anna@box/home/anna/x\n"
+                            "trash:/deleted.txt\n"
+                            "https://kovrin-files.example.org/\n"
+                            "file:relative/path\n"
+                            "file:///bad%2escape%zz\n"
+                            "file:///nul%00byte\n"
+                            "/plain/path/not/a/uri\n"
+                            "file:///last/line/without/end";
+    const tUriListEntries e = DecodeUriList(text, "thishost");
+    EXPECT_EQ(e.LocalPaths, (QList<QByteArray>{"/home/anna/a b.txt", "/etc/hosts", "/srv/x", "/upper/case/scheme",
+                                               "/short/form", "/with/fragment#kept", "/with/query", "/blanks/around",
+                                               "/last/line/without/end"}));
+    EXPECT_EQ(e.Others, (QStringList{"file://otherhost/srv/x", "smb://server/share/doc.txt", "sftp://anna@box/home/anna/x",
+                                     "trash:/deleted.txt", "https://kovrin-files.example.org/", "file:relative/path",
+                                     "file:///bad%2escape%zz", "file:///nul%00byte", "/plain/path/not/a/uri"}));
+}
+
+} // namespace
