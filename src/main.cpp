@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     // Later starts hand their paths over the session bus; without one the
     // program simply runs alone.
     tInstanceService service([&window](const QList<QByteArray> &paths) { window.ReceivePaths(paths); });
-    service.registerOnSessionBus();
+    service.registerOn(QDBusConnection::sessionBus());
     QObject::connect(&window, &TfrmKovrin::firstActivated, &FreeSplashWindow);
     window.show();
     window.activateWindow();

@@ -2,10 +2,29 @@
 
 #include <QFile>
 #include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-tTempDir::tTempDir() : m_dir(QDir::tempPath() + QStringLiteral("/kovrin-test-XXXXXX")) {}
+tTempDir::tTempDir() : m_dir(QDir::tempPath() + QStringLiteral("/kovrin-test-XXXXXX"))
+{
+    m_dir.setAutoRemove(false);
+}
+
+tTempDir::~tTempDir()
+{
+    // Removed by the native names: a name that is not UTF-8 does not survive
+    // the trip through QString that QDir's own removal takes. Links are
+    // removed, never followed.
+    const QByteArray root = native();
+    if (!root.isEmpty())
+        ::nftw(root.constData(), [](const char *path, const struct stat *, int, FTW *) {
+                    ::remove(path);
+                    return 0; // go on: remove what can be removed
+                },
+               16, FTW_DEPTH | FTW_PHYS);
+}
 
 QByteArray tTempDir::native() const { return QFile::encodeName(m_dir.path()); }
 

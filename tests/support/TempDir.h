@@ -9,6 +9,7 @@
 class tTempDir {
 public:
     tTempDir();
+    ~tTempDir();
     QString path() const { return m_dir.path(); }
     QByteArray native() const;
     // Writes a file (creating folders on the way); returns its native path.

@@ -41,20 +41,19 @@ tInstanceService::~tInstanceService()
 {
     if (!m_registered)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(InstanceObjectPath());
-    bus.unregisterService(ServiceName());
+    m_bus.unregisterObject(InstanceObjectPath());
+    m_bus.unregisterService(ServiceName());
 }
 
-bool tInstanceService::registerOnSessionBus()
+bool tInstanceService::registerOn(const QDBusConnection &bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    m_bus = bus;
+    if (!m_bus.isConnected())
         return false;
-    if (!bus.registerObject(InstanceObjectPath(), this, QDBusConnection::ExportScriptableSlots))
+    if (!m_bus.registerObject(InstanceObjectPath(), this, QDBusConnection::ExportScriptableSlots))
         return false;
-    if (!bus.registerService(ServiceName())) {
-        bus.unregisterObject(InstanceObjectPath());
+    if (!m_bus.registerService(ServiceName())) {
+        m_bus.unregisterObject(InstanceObjectPath());
         return false;
     }
     m_registered = true;

@@ -10,6 +10,7 @@
 // intact; platform_data may carry the "activation-token" the desktop gave the
 // later start, which lets the running window come to the front.
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QVariantMap>
@@ -27,16 +28,17 @@ public:
     explicit tInstanceService(tReceiver receiver, QObject *parent = nullptr);
     ~tInstanceService() override;
 
-    // Puts the object and the name on the session bus; false when there is
-    // no session bus or another process owns the name. The program runs
-    // alone then: a later start cannot hand it files.
-    bool registerOnSessionBus();
+    // Puts the object and the name on the bus (the session bus); false when
+    // the bus is not there or another process owns the name. The program
+    // runs alone then: a later start cannot hand it files.
+    bool registerOn(const QDBusConnection &bus);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void AddPaths(const QList<QByteArray> &paths, const QVariantMap &platformData);
 
 private:
     tReceiver m_receiver;
+    QDBusConnection m_bus{QString()};
     bool m_registered = false;
 };
 

@@ -344,7 +344,7 @@ tGathered TfrmKovrin::GatherWithProgress(const QList<QByteArray> &paths, const t
             lblLoadingInfo->show();
             Gauge->setRange(0, 0); // how much is left is not known
         } else if (sinceEvents.isValid() && sinceEvents.elapsed() < 40) {
-            return true;
+            return !m_cancelWalk;
         }
         const QString folder = QString::fromUtf8(p.Folder);
         lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(p.Files)}) + QLatin1Char('\n')

@@ -1,0 +1,289 @@
+// Files coming in from the desktop, on the real main window offscreen:
+// text/uri-list drops on the list and the source button (files, a folder tree
+// with a link loop, URIs that are no local files, missing files, a drop while
+// a load runs), rows dragged out, Add folder with its filter and Cancel, and
+// lists saved and opened again with names no text encoding survives.
+#include "core/app/Settings.h"
+#include "core/collect/UriList.h"
+#include "core/texts/LangTexts.h"
+#include "gui/collect/MainWindow.h"
+#include "gui/texts/Messages.h"
+#include "gui/ui/QuorBitBtn.h"
+#include "gui/ui/ShadowLabel.h"
+#include "gui/util/FileDialogs.h"
+
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+struct Shown {
+    QString text;
+    tMsgKind kind;
+};
+std::vector<Shown> g_messages;
+bool RecordMsg(const QString &t, tMsgKind k)
+{
+    g_messages.push_back({t, k});
+    return false;
+}
+
+class tScriptedDialogs : public tFileDialogs {
+public:
+    tAddFolderChoice folderAnswer;
+    tAddFolderChoice folderOffered; // what the window put in the dialog
+    QString listAnswer;
+    QList<QByteArray> chooseSourceFiles(QWidget *, const tOpenDialogTexts &) override { return {}; }
+    bool chooseFolder(QWidget *, const QString &, QString &) override { return false; }
+    bool chooseFolderToAdd(QWidget *, const tAddFolderTexts &, tAddFolderChoice &choice) override
+    {
+        folderOffered = choice;
+        if (folderAnswer.Folder.isEmpty())
+            return false;
+        choice = folderAnswer;
+        return true;
+    }
+    QString chooseListToOpen(QWidget *, const QString &, const QString &) override { return listAnswer; }
+    QString chooseListToSave(QWidget *, const QString &, const QString &) override { return listAnswer; }
+};
+
+class FilesIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_messages.clear();
+        SetMsgHook(&RecordMsg);
+        SetFileDialogs(&dialogs);
+        SetProgramFilePathForTest(dir.path() + QStringLiteral("/kovrin-files"));
+        LoadSettings();
+        Language = 0;
+        LangIndex = 0;
+        w = std::make_unique<TfrmKovrin>();
+        w->show();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        SetFileDialogs(nullptr);
+        SetMsgHook(nullptr);
+    }
+    QSet<QByteArray> listed() const
+    {
+        QSet<QByteArray> out;
+        for (const FileRow &r : w->model()->rows())
+            out.insert(r.nativePath());
+        return out;
+    }
+    // A drop as a file manager makes it: enter, then drop, on the widget.
+    bool drop(QWidget *target, const QByteArray &uriList)
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        const QPoint at = target->rect().center();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
+    }
+    // The drop's files load once the drop is over.
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    tTempDir dir;
+    tScriptedDialogs dialogs;
+    std::unique_ptr<TfrmKovrin> w;
+};
+
+TEST_F(FilesIn, DroppedFilesAndFoldersBecomeRowsAndLinksAreNotFollowed)
+{
+    const QByteArray spaced = dir.write("in/a b.txt", "1");
+    const QByteArray raw = dir.write("in/raw-\xFF\xFE.dat", "2");
+    const QByteArray tree = dir.mkdir("tree");
+    const QByteArray x = dir.write("tree/x.jpg", "3");
+    const QByteArray y = dir.write("tree/sub/y.png", "4");
+    const QByteArray hidden = dir.write("tree/.hidden", "5");
+    ::symlink(tree.constData(), (tree + "/sub/loop").constData());
+    ::symlink(x.constData(), (tree + "/link-to-x.jpg").constData());
+
+    // Written as a file manager writes it: percent-encoded, CR LF.
+    const QByteArray list = "file://" + dir.native() + "/in/a%20b.txt\r\n" + FileUri(raw) + "\r\n" + FileUri(tree) + "\r\n";
+    ASSERT_TRUE(drop(w->ListView->viewport(), list));
+    settle();
+    EXPECT_EQ(listed(), (QSet<QByteArray>{spaced, raw, x, y, hidden}));
+    EXPECT_EQ(w->model()->rowCount(), 5) << "the loop and the link add nothing";
+    EXPECT_EQ(w->lblFiles->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->SortKind, 0);
+    EXPECT_FALSE(w->IsBusy);
+    EXPECT_EQ(w->PanelPageControl->currentWidget(), w->pnlViewer);
+    EXPECT_TRUE(g_messages.empty());
+
+    // The source button takes drops too; the same file again is a duplicate.
+    ASSERT_TRUE(drop(w->btnSource, FileUri(x) + "\r\n"));
+    settle();
+    EXPECT_EQ(w->model()->rowCount(), 6);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, QStringLiteral("Found duplication 1 file(s)"));
+}
+
+TEST_F(FilesIn, DropsThatAreNoLocalFilesAreReportedAndTheRestIsAdded)
+{
+    const QByteArray a = dir.write("a.txt", "1");
+    const QByteArray gone = dir.native() + "/gone.txt";
+    ASSERT_TRUE(drop(w->ListView->viewport(), "smb://server/share/doc.txt\r\n" + FileUri(a) + "\r\nsftp://box/x\r\n" +
+                                                  FileUri(gone) + "\r\n"));
+    settle();
+    EXPECT_EQ(listed(), QSet<QByteArray>{a});
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0].kind, mkError);
+    EXPECT_TRUE(g_messages[0].text.startsWith(Tr(txtOnlyLocalFiles)));
+    EXPECT_TRUE(g_messages[0].text.contains(QStringLiteral("smb://server/share/doc.txt")));
+    EXPECT_TRUE(g_messages[0].text.contains(QStringLiteral("sftp://box/x")));
+    EXPECT_TRUE(g_messages[1].text.startsWith(Tr(txtNotAdded)));
+    EXPECT_TRUE(g_messages[1].text.contains(QString::fromUtf8(gone)));
+
+    // Text that is no list of URIs is not taken at all.
+    QMimeData text;
+    text.setText(QStringLiteral("/etc/passwd"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->ListView->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(FilesIn, ADropWhileALoadRunsIsRefused)
+{
+    const QByteArray a = dir.write("a", "1");
+    const QByteArray b = dir.write("b", "2");
+    QList<QByteArray> many;
+    for (int i = 0; i < 30000; ++i)
+        many << a;
+    bool busy = false, accepted = true;
+    QTimer::singleShot(0, w.get(), [&] {
+        busy = w->IsBusy;
+        accepted = drop(w->ListView->viewport(), FileUri(b) + "\r\n");
+    });
+    w->LoadFiles(many);
+    settle();
+    ASSERT_TRUE(busy) << "the drop did not arrive during the load";
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(w->model()->rowCount(), 30000);
+    EXPECT_FALSE(listed().contains(b));
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages[0].text, QStringLiteral("Program in the process.\rRequest is ignored."));
+}
+
+TEST_F(FilesIn, RowsDragOutAsTheirFilesAndAreOnlyCopied)
+{
+    const QByteArray a = dir.write("a.txt", "1");
+    const QByteArray raw = dir.write("raw-\xFF\n.txt", "2");
+    const QByteArray c = dir.write("c.txt", "3");
+    w->LoadFiles({a, raw, c});
+    ASSERT_EQ(w->model()->rowCount(), 3);
+    w->ListView->selectRow(0);
+    w->ListView->selectionModel()->select(w->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMimeData> data(w->model()->mimeData(w->ListView->selectionModel()->selectedIndexes()));
+    ASSERT_TRUE(data);
+    const tUriListEntries back = DecodeUriList(data->data(QStringLiteral("text/uri-list")), {});
+    EXPECT_EQ(back.LocalPaths, (QList<QByteArray>{w->model()->row(0).nativePath(), w->model()->row(2).nativePath()}));
+    EXPECT_TRUE(w->ListView->dragEnabled());
+    // A move would let the view delete the rows once the drag is done.
+    EXPECT_EQ(w->model()->supportedDragActions(), Qt::CopyAction);
+}
+
+TEST_F(FilesIn, AddFolderFiltersRemembersTheFilterAndCanBeCancelled)
+{
+    const QByteArray photos = dir.mkdir("photos");
+    const QByteArray one = dir.write("photos/one.JPG", "1");
+    const QByteArray two = dir.write("photos/trip/two.png", "2");
+    dir.write("photos/trip/notes.txt", "3");
+    dir.write("photos/.thumbs/three.jpg", "4");
+    dialogs.folderAnswer = {photos, QStringLiteral("*.jpg; *.PNG"), false};
+    w->AddFolderClick();
+    EXPECT_EQ(listed(), (QSet<QByteArray>{one, two}));
+    EXPECT_TRUE(ReadWholeFile(QFile::encodeName(SettingsFileName)).contains("\nNameFilter=*.jpg; *.PNG"));
+    // The next time the dialog offers the last filter, and so does the next run.
+    dialogs.folderAnswer = {};
+    w->AddFolderClick();
+    EXPECT_EQ(dialogs.folderOffered.Filter, QStringLiteral("*.jpg; *.PNG"));
+    NameFilter.clear();
+    LoadSettings();
+    EXPECT_EQ(NameFilter, QStringLiteral("*.jpg; *.PNG"));
+
+    // A long search shows its progress and stops at Cancel, adding nothing.
+    for (int d = 0; d < 200; ++d)
+        dir.write("big/d" + QByteArray::number(d) + "/f.jpg", "");
+    dialogs.folderAnswer = {dir.native() + "/big", QString(), true};
+    bool sawProgress = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        if (!w->btnCancelLoad->isVisible())
+            return;
+        watch.stop();
+        sawProgress = w->IsBusy && w->lblLoadingInfo->isVisible() && w->lblLoading->text() == Tr(txtSearching);
+        QTest::mouseClick(w->btnCancelLoad, Qt::LeftButton);
+    });
+    watch.start(0);
+    w->AddFolderClick();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(w->model()->rowCount(), 2);
+    EXPECT_FALSE(w->IsBusy);
+    EXPECT_FALSE(w->btnCancelLoad->isVisible());
+    EXPECT_EQ(w->PanelPageControl->currentWidget(), w->pnlViewer);
+}
+
+TEST_F(FilesIn, SavedListsOpenAgainByteForByteAndMissingFilesAreSkipped)
+{
+    const QList<QByteArray> files = {
+        dir.write("raw-\xFF\xFE.bin", "1"),
+        dir.write("two\nlines.txt", "2"),
+        dir.write("100% #1 ?.txt", "3"),
+        dir.write("\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.doc", "4"), // отчёт.doc
+    };
+    w->LoadFiles(files);
+    ASSERT_EQ(w->model()->rowCount(), 4);
+    dialogs.listAnswer = dir.path() + QStringLiteral("/my list.uris");
+    w->SaveListClick();
+    const QByteArray saved = ReadWholeFile(QFile::encodeName(dialogs.listAnswer));
+    EXPECT_EQ(saved.count("\r\n"), 4);
+    EXPECT_TRUE(saved.startsWith("file:///"));
+
+    w->ClearClick();
+    ASSERT_EQ(w->model()->rowCount(), 0);
+    ::unlink(files[1].constData());
+    w->OpenListClick();
+    EXPECT_EQ(listed(), (QSet<QByteArray>{files[0], files[2], files[3]}));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].kind, mkError);
+    EXPECT_TRUE(g_messages[0].text.startsWith(Tr(txtNotAdded)));
+
+    // A list that cannot be written or read says so and changes nothing.
+    g_messages.clear();
+    dialogs.listAnswer = dir.path() + QStringLiteral("/no/such/folder/list.uris");
+    w->SaveListClick();
+    w->OpenListClick();
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_TRUE(g_messages[0].text.startsWith(QStringLiteral("Cannot save the list to «")));
+    EXPECT_TRUE(g_messages[1].text.startsWith(QStringLiteral("Cannot read the list «")));
+    EXPECT_EQ(w->model()->rowCount(), 3);
+}
+
+} // namespace
