@@ -211,14 +211,12 @@ const tLangText txtOpenList = {{"Open list...",
     "Открыть список..."}};
 const tLangText txtSaveList = {{"Save list...",
     "Сохранить список..."}};
-const tLangText txtSelectFolderToAdd = {{"Please select a folder to add.",
-    "Пожалуйста, выберите папку для добавления."}};
 const tLangText txtNameFilterLabel = {{"Name filter:",
     "Фильтр имён:"}};
 const tLangText txtNameFilterPlaceholder = {{"every file; for example: *.jpg; *.png",
     "все файлы; например: *.jpg; *.png"}};
 const tLangText txtIncludeHidden = {{"Include hidden files and folders",
-    "Включая скрытые файлы и папки"}};
+    "Включать скрытые файлы и папки"}};
 const tLangText txtSearching = {{"Searching...",
     "Поиск..."}};
 const tLangText txtFilesFound = {{"Files found: %d",
@@ -238,8 +236,8 @@ const tLangText txtListNotSaved = {{"Cannot save the list to «%s»:",
 const tLangText txtListNotRead = {{"Cannot read the list «%s»:",
     "Не удалось прочитать список «%s»:"}};
 const tLangText txtNoSessionBus = {{"Kovrin files is already running, but the files cannot be handed over to it: there is no D-Bus session bus.",
-    "Kovrin files уже запущена, но передать ей файлы нельзя: нет сеансовой шины D-Bus."}};
+    "Программа Kovrin files уже запущена, но передать ей файлы нельзя: нет сеансовой шины D-Bus."}};
 const tLangText txtNoAnswer = {{"Kovrin files is already running, but it does not answer on the D-Bus session bus, so the files were not handed over to it.",
-    "Kovrin files уже запущена, но не отвечает на сеансовой шине D-Bus, поэтому файлы ей не переданы."}};
+    "Программа Kovrin files уже запущена, но не отвечает на сеансовой шине D-Bus, поэтому файлы ей не переданы."}};
 const tLangText txtHintDropFiles = {{" or drop files and folders here |",
     " или перетащите сюда файлы и папки |"}};

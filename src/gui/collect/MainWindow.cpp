@@ -429,7 +429,7 @@ void TfrmKovrin::AddFolderClick()
     if (RefusedWhileBusy())
         return;
     tAddFolderTexts t;
-    t.Title = Tr(txtSelectFolderToAdd);
+    t.Title = Tr(txtSelectSourceFolder);
     t.FilterLabel = Tr(txtNameFilterLabel);
     t.FilterPlaceholder = Tr(txtNameFilterPlaceholder);
     t.IncludeHidden = Tr(txtIncludeHidden);
