@@ -1,6 +1,7 @@
 #include "core/app/Settings.h"
 
 #include "core/texts/LangTexts.h"
+#include "core/util/Format.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,17 +95,6 @@ bool ReadFlag(const QByteArray &content, const char *key, bool defaultValue)
     return number != 0;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 tSettingsWriteError::tSettingsWriteError(const QString &path)
@@ -136,7 +126,7 @@ bool ParseIniInteger(const QByteArray &text, qint32 *value)
     const quint64 limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     quint64 n = 0;
     for (; i < t.size(); ++i) {
-        const int d = HexDigit(t[i]);
+        const int d = HexDigitValue(t[i]);
         if (d < 0 || d >= base)
             return false;
         n = n * base + d;

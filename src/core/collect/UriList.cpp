@@ -1,5 +1,7 @@
 #include "core/collect/UriList.h"
 
+#include "core/util/Format.h"
+
 #include <QSysInfo>
 
 namespace {
@@ -21,17 +23,6 @@ bool KeptInPath(unsigned char c)
     }
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // %XX sequences back to bytes; false for a '%' not followed by two hex digits.
 bool PercentDecode(const QByteArray &in, QByteArray *out)
 {
@@ -44,7 +35,7 @@ bool PercentDecode(const QByteArray &in, QByteArray *out)
         }
         if (i + 2 >= in.size())
             return false;
-        const int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
+        const int hi = HexDigitValue(in[i + 1]), lo = HexDigitValue(in[i + 2]);
         if (hi < 0 || lo < 0)
             return false;
         out->append(char(hi * 16 + lo));

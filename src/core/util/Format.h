@@ -8,3 +8,6 @@ QString FormatMsg(const QString &pattern, const QStringList &values);
 
 // The text without the blanks and control characters at either end.
 QString TrimBlanksAndControls(const QString &text);
+
+// The value of one hexadecimal digit (either letter case), or -1.
+int HexDigitValue(char c);
