@@ -211,6 +211,8 @@ const tLangText txtOpenList = {{"Open list...",
     "Открыть список..."}};
 const tLangText txtSaveList = {{"Save list...",
     "Сохранить список..."}};
+const tLangText txtFolderLabel = {{"Folder:",
+    "Папка:"}};
 const tLangText txtNameFilterLabel = {{"Name filter:",
     "Фильтр имён:"}};
 const tLangText txtNameFilterPlaceholder = {{"every file; for example: *.jpg; *.png",

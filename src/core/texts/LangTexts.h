@@ -52,7 +52,7 @@ inline QString TrL(const tLangText &t) { return t[Language]; }
 // Getting files in from the desktop (drops, folders, the command line,
 // another start, saved lists) and the hand-over between two starts.
 #define KOVRIN_DESKTOP_ENTRIES(X) \
-    X(txtAddFolder) X(txtOpenList) X(txtSaveList) X(txtNameFilterLabel) \
+    X(txtAddFolder) X(txtOpenList) X(txtSaveList) X(txtFolderLabel) X(txtNameFilterLabel) \
     X(txtNameFilterPlaceholder) X(txtIncludeHidden) X(txtSearching) X(txtFilesFound) \
     X(txtSelectListToOpen) X(txtSaveListAs) X(txtFileLists) X(txtNotAdded) X(txtOnlyLocalFiles) \
     X(txtListNotSaved) X(txtListNotRead) X(txtNoSessionBus) X(txtNoAnswer) X(txtHintDropFiles)

@@ -430,6 +430,9 @@ void TfrmKovrin::AddFolderClick()
         return;
     tAddFolderTexts t;
     t.Title = Tr(txtSelectSourceFolder);
+    t.LookIn = Tr(txtLookIn);
+    t.FolderLabel = Tr(txtFolderLabel);
+    t.FileType = Tr(txtFilesOfType);
     t.FilterLabel = Tr(txtNameFilterLabel);
     t.FilterPlaceholder = Tr(txtNameFilterPlaceholder);
     t.IncludeHidden = Tr(txtIncludeHidden);

@@ -77,6 +77,9 @@ public:
         QFileDialog dlg(owner, t.Title);
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dlg.setLabelText(QFileDialog::LookIn, t.LookIn);
+        dlg.setLabelText(QFileDialog::FileName, t.FolderLabel);
+        dlg.setLabelText(QFileDialog::FileType, t.FileType);
         dlg.setLabelText(QFileDialog::Accept, t.Accept);
         dlg.setLabelText(QFileDialog::Reject, t.Reject);
         dlg.setSizeGripEnabled(true);

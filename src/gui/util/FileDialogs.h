@@ -13,7 +13,7 @@ struct tOpenDialogTexts {
 
 // The folder chooser of "Add folder": the folder and the two choices that go with it.
 struct tAddFolderTexts {
-    QString Title, FilterLabel, FilterPlaceholder, IncludeHidden, Accept, Reject;
+    QString Title, LookIn, FolderLabel, FileType, FilterLabel, FilterPlaceholder, IncludeHidden, Accept, Reject;
 };
 struct tAddFolderChoice {
     QByteArray Folder;          // native path
