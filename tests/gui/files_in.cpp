@@ -47,7 +47,12 @@ public:
     tAddFolderChoice folderAnswer;
     tAddFolderChoice folderOffered; // what the window put in the dialog
     QString listAnswer;
-    QList<QByteArray> chooseSourceFiles(QWidget *, const tOpenDialogTexts &) override { return {}; }
+    int sourceDialogs = 0;
+    QList<QByteArray> chooseSourceFiles(QWidget *, const tOpenDialogTexts &) override
+    {
+        ++sourceDialogs;
+        return {};
+    }
     bool chooseFolder(QWidget *, const QString &, QString &) override { return false; }
     bool chooseFolderToAdd(QWidget *, const tAddFolderTexts &, tAddFolderChoice &choice) override
     {
@@ -284,6 +289,32 @@ TEST_F(FilesIn, SavedListsOpenAgainByteForByteAndMissingFilesAreSkipped)
     EXPECT_TRUE(g_messages[0].text.startsWith(QStringLiteral("Cannot save the list to «")));
     EXPECT_TRUE(g_messages[1].text.startsWith(QStringLiteral("Cannot read the list «")));
     EXPECT_EQ(w->model()->rowCount(), 3);
+}
+
+TEST_F(FilesIn, PathsOfTheStartLoadAtTheFirstActivationInPlaceOfTheDialog)
+{
+    // Settings exist, so a plain start would open the dialog at once.
+    w.reset();
+    SaveSettings();
+    LoadSettings();
+    ASSERT_TRUE(IniExisted);
+    const QByteArray a = dir.write("start/a.txt", "1");
+    const QByteArray b = dir.write("start/sub/b.txt", "2");
+    const QByteArray c = dir.write("later/c.txt", "3");
+    TfrmKovrin window;
+    window.StartPaths = {dir.native() + "/start"};
+    // Handed over by another start before the window was ever active.
+    window.ReceivePaths({c});
+    EXPECT_EQ(window.model()->rowCount(), 0);
+    window.show();
+    window.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(window.model()->rowCount(), 3, 10000);
+    EXPECT_EQ(dialogs.sourceDialogs, 0);
+    EXPECT_TRUE(window.StartPaths.isEmpty());
+    QSet<QByteArray> rows;
+    for (const FileRow &r : window.model()->rows())
+        rows.insert(r.nativePath());
+    EXPECT_EQ(rows, (QSet<QByteArray>{a, b, c}));
 }
 
 } // namespace
