@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <array>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -43,14 +44,7 @@ public:
         dlg.setOption(QFileDialog::DontUseNativeDialog, true); // so the labels can be set
         dlg.setOption(QFileDialog::ReadOnly, false);
         dlg.setNameFilter(t.Filter);
-        dlg.setLabelText(QFileDialog::LookIn, t.LookIn);
-        dlg.setLabelText(QFileDialog::FileName, t.FileName);
-        dlg.setLabelText(QFileDialog::FileType, t.FileType);
-        dlg.setLabelText(QFileDialog::Accept, t.Accept);
-        dlg.setLabelText(QFileDialog::Reject, t.Reject);
-        dlg.setSizeGripEnabled(true);
-        if (!m_lastFolder.isEmpty())
-            dlg.setDirectory(m_lastFolder);
+        prepare(dlg, {t.LookIn, t.FileName, t.FileType, t.Accept, t.Reject});
         if (dlg.exec() != QDialog::Accepted)
             return {};
         m_lastFolder = dlg.directory().absolutePath();
@@ -77,14 +71,7 @@ public:
         QFileDialog dlg(owner, t.Title);
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        dlg.setLabelText(QFileDialog::LookIn, t.LookIn);
-        dlg.setLabelText(QFileDialog::FileName, t.FolderLabel);
-        dlg.setLabelText(QFileDialog::FileType, t.FileType);
-        dlg.setLabelText(QFileDialog::Accept, t.Accept);
-        dlg.setLabelText(QFileDialog::Reject, t.Reject);
-        dlg.setSizeGripEnabled(true);
-        if (!m_lastFolder.isEmpty())
-            dlg.setDirectory(m_lastFolder);
+        prepare(dlg, {t.LookIn, t.FolderLabel, t.FileType, t.Accept, t.Reject});
         // The two choices go below the dialog's own rows (Qt's own dialog
         // lays itself out on a grid).
         auto *filter = new QLineEdit(choice.Filter, &dlg);
@@ -129,6 +116,19 @@ public:
     }
 
 private:
+    // The dialog's own labels in the program's language, a size grip, and
+    // the folder the user was last in.
+    void prepare(QFileDialog &dlg, const std::array<QString, 5> &labels) const
+    {
+        const QFileDialog::DialogLabel which[] = {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                                                  QFileDialog::Accept, QFileDialog::Reject};
+        for (size_t i = 0; i < labels.size(); ++i)
+            dlg.setLabelText(which[i], labels[i]);
+        dlg.setSizeGripEnabled(true);
+        if (!m_lastFolder.isEmpty())
+            dlg.setDirectory(m_lastFolder);
+    }
+
     QString m_lastFolder;
 };
 
