@@ -194,24 +194,139 @@ TEST(DumpSearch, TableOfSearches)
     }
 }
 
+TEST(DumpSearch, CaseFoldsThroughTheCodePageOnly)
+{
+    // Letters whose other case lies far from them in the code page, letters
+    // that look alike but are different characters, and a script without case.
+    struct Case {
+        int codePage;
+        const char *file; // in the code page's bytes
+        const char *text;
+        bool matchCase;
+        qint64 expected;
+    } cases[] = {
+        {1251, "..\xB8\xEB\xEA\xE0..", "ЁЛКА", false, 2},              // ё/Ё: 0xB8/0xA8
+        {1251, "..\xB8\xEB\xEA\xE0..", "ЁЛКА", true, -1},
+        {1251, "x\x83\xBC\xB4y", "ЃЈҐ", false, 1},                     // 0x81/0x83, 0xA3/0xBC, 0xA5/0xB4
+        {1251, "x\x81\xA3\xA5y", "ѓјґ", false, 1},
+        {1251, "x\xA1\xAF\xB2y", "ўїі", false, 1},                     // Ў/ў, Ї/ї, І/і
+        {1251, "pin I", "і", false, -1},                                // Cyrillic і is no Latin i
+        {1251, "\xB3\xB2", "I", false, -1},
+        {1251, "\xC0\xE0 a A", "a", false, 3},                          // Latin a is no Cyrillic а
+        {1252, "..\x9A\xFF\xE6..", "ŠŸÆ", false, 2},                    // š/Š, ÿ/Ÿ, æ/Æ
+        {1252, "..\x9A\xFF\xE6..", "šÿæ", true, 2},
+        {1252, "..\x8A\x9F\xC6..", "šÿæ", true, -1},
+        {1255, "ab\xE0\xE1", "אב", false, 2},                           // alef bet: no case, exact
+    };
+    tTempDir dir;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codePage << " " << c.text << " case " << c.matchCase);
+        tDumpReader r;
+        ASSERT_TRUE(r.open(dir.write("f" + QByteArray::number(n++), c.file)));
+        EXPECT_EQ(DumpFindText(r, QString::fromUtf8(c.text), c.matchCase, 0, CodePage(c.codePage)), c.expected);
+    }
+}
+
 TEST(DumpSearch, MatchOnTheSeamOfTwoBlocksIsFound)
 {
     tTempDir dir;
-    for (qint64 at : {60, 61, 62, 63, 64, 127}) {
-        QByteArray content(300, '.');
-        content.replace(at, 4, "NEED");
-        const QByteArray path = dir.write("seam.bin", content);
-        tDumpReader r;
-        ASSERT_TRUE(r.open(path));
-        for (bool matchCase : {true, false}) {
-            tDumpSearch s(QStringLiteral("need"), matchCase, CodePage(1252));
-            s.BlockSize = 64;
-            EXPECT_EQ(s.findNext(r, 0), matchCase ? -1 : at) << at;
-            tDumpSearch exact(QStringLiteral("NEED"), true, CodePage(1252));
-            exact.BlockSize = 64;
-            EXPECT_EQ(exact.findNext(r, 0), at) << at;
-            EXPECT_EQ(exact.findNext(r, at + 1), -1) << at;
+    struct Pattern {
+        int codePage;
+        const char *inFile, *upper, *lower;
+    } patterns[] = {{1252, "NEED", "NEED", "need"}, {1251, "\xA8\xCB\xCA\xC0", "ЁЛКА", "ёлка"}};
+    for (const Pattern &p : patterns) {
+        const tCodePage &cp = CodePage(p.codePage);
+        for (qint64 at : {60, 61, 62, 63, 64, 127}) {
+            QByteArray content(300, '.');
+            content.replace(at, 4, p.inFile);
+            const QByteArray path = dir.write("seam.bin", content);
+            tDumpReader r;
+            ASSERT_TRUE(r.open(path));
+            for (bool matchCase : {true, false}) {
+                tDumpSearch s(QString::fromUtf8(p.lower), matchCase, cp);
+                s.BlockSize = 64;
+                EXPECT_EQ(s.findNext(r, 0), matchCase ? -1 : at) << p.upper << at;
+                tDumpSearch exact(QString::fromUtf8(p.upper), true, cp);
+                exact.BlockSize = 64;
+                EXPECT_EQ(exact.findNext(r, 0), at) << p.upper << at;
+                EXPECT_EQ(exact.findNext(r, at + 1), -1) << p.upper << at;
+            }
         }
+    }
+}
+
+TEST(DumpSearch, AgreesWithFoldingEveryByteOfTheFile)
+{
+    // The plain way, against which the search is held: fold the whole file
+    // through the table, then look for the folded text.
+    auto reference = [](const QByteArray &file, const QByteArray &pattern, bool matchCase, const tCodePage &cp,
+                        qint64 start) -> qint64 {
+        QByteArray f = file, t = pattern;
+        if (!matchCase) {
+            for (char &c : f)
+                c = char(cp.Lower[uchar(c)]);
+            for (char &c : t)
+                c = char(cp.Lower[uchar(c)]);
+        }
+        return f.indexOf(t, start);
+    };
+    tTempDir dir;
+    quint32 seed = 7;
+    auto next = [&seed](int bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % unsigned(bound));
+    };
+    for (int codePage : {1251, 1252, 1255}) {
+        const tCodePage &cp = CodePage(codePage);
+        // Few distinct bytes, so that near misses abound: letters in both
+        // cases, their look-alikes of other scripts, blanks, zeros.
+        QByteArray alphabet("aAbBeEiI \0", 10);
+        for (int b = 0x80; b < 256; ++b)
+            if (cp.Lower[b] != b || (b >= 0xB0 && b < 0xC4))
+                alphabet += char(b);
+        QByteArray file(3000, Qt::Uninitialized);
+        for (char &c : file)
+            c = alphabet[next(int(alphabet.size()))];
+        tDumpReader r;
+        ASSERT_TRUE(r.open(dir.write("random" + QByteArray::number(codePage), file)));
+        for (int trial = 0; trial < 300; ++trial) {
+            // A piece of the file with some letters' case flipped, so that most
+            // texts occur and some only without match case.
+            const int len = 1 + next(trial % 3 == 0 ? 3 : 24);
+            QByteArray pattern = file.mid(next(int(file.size()) - len), len);
+            for (char &c : pattern)
+                if (next(4) == 0)
+                    for (int b = 0; b < 256; ++b)
+                        if (b != uchar(c) && cp.Lower[b] == cp.Lower[uchar(c)])
+                            c = char(b);
+            if (pattern.contains('\0'))
+                continue; // the code page has no character for a zero to type
+            const QString text = cp.decode(pattern);
+            const bool matchCase = trial % 2;
+            const qint64 start = next(2) ? 0 : next(int(file.size()));
+            tDumpSearch s(text, matchCase, cp);
+            s.BlockSize = QList<qint64>{1 << 20, 64, 33}[trial % 3];
+            SCOPED_TRACE(testing::Message() << "code page " << codePage << " pattern " << pattern.toHex().constData()
+                                            << " case " << matchCase << " block " << s.BlockSize << " from " << start);
+            ASSERT_TRUE(s.Valid);
+            EXPECT_EQ(s.findNext(r, start), reference(file, pattern, matchCase, cp, start));
+        }
+    }
+}
+
+TEST(DumpSearch, WholeWordsSkipMatchesInsideWords)
+{
+    tTempDir dir;
+    tDumpReader r;
+    // In 1251 the Cyrillic letter before the second "cat" makes it part of a word.
+    ASSERT_TRUE(r.open(dir.write("w.bin", "concat \xE4" "cat cat2 (Cat).")));
+    for (bool matchCase : {false, true}) {
+        tDumpSearch s(QStringLiteral("cat"), matchCase, CodePage(1251));
+        s.WholeWords = true;
+        EXPECT_EQ(s.findNext(r, 0), matchCase ? -1 : 18);
+        s.WholeWords = false;
+        EXPECT_EQ(s.findNext(r, 0), 3);
     }
 }
 
