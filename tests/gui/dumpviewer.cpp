@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <climits>
 #include <unistd.h>
@@ -60,6 +62,29 @@ void RunViewer(const QByteArray &path, const std::function<void(TfrmFlDumpER &)>
     ShowFileDump(path, false);
     SetMsgHook(nullptr);
     EXPECT_TRUE(driven);
+}
+
+// Runs the event loop until the condition holds (false after the time-out).
+bool WaitFor(const std::function<bool()> &condition, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Types the text into the Find dialog and asks for the search.
+void Find(TfrmFlDumpER &w, const QString &text, bool matchCase)
+{
+    QTest::keyClick(w.ATBinHex, Qt::Key_F, Qt::ControlModifier);
+    w.FindDialog->setFindText(text);
+    w.FindDialog->setMatchCase(matchCase);
+    emit w.FindDialog->find();
+    QCoreApplication::processEvents(); // the posted close of the dialog
 }
 
 QByteArray Content()
@@ -276,4 +301,110 @@ TEST(HexView, ScrollsThroughMoreLinesThanTheScrollBarCounts)
     view.setTopLine(3000000000LL);
     QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(view.topLine(), 3000000001LL);
+}
+
+TEST(DumpViewer, LargeFileIsSearchedOnAWorkerThatCanBeCancelled)
+{
+    // 16 GiB of nothing: the search would take many seconds.
+    Language = 1;
+    tTempDir dir;
+    const QByteArray path = dir.write("huge.bin", QByteArray());
+    ASSERT_EQ(::truncate(path.constData(), 16LL << 30), 0);
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        for (bool byEsc : {false, true}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "Cancel button");
+            if (byEsc)
+                QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+            else
+                Find(w, QStringLiteral("needle"), false);
+            ASSERT_TRUE(w.ATBinHex->isSearching());
+            EXPECT_TRUE(w.pnlSearch->isVisible());
+            EXPECT_EQ(w.lblSearch->text(), QStringLiteral("Идёт поиск..."));
+            EXPECT_EQ(w.btnSearchCancel->text(), txtCancel[1]);
+
+            // The window's thread goes on: timers fire, progress arrives,
+            // the view scrolls; another search request is dropped.
+            int ticks = 0;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(10);
+            EXPECT_TRUE(WaitFor([&] { return w.prbSearch->value() > 0; }));
+            EXPECT_GE(ticks, 3);
+            QTest::keyClick(w.ATBinHex, Qt::Key_Down, Qt::ControlModifier);
+            EXPECT_EQ(w.ATBinHex->topLine(), byEsc ? 2 : 1);
+            QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+            EXPECT_TRUE(w.ATBinHex->isSearching());
+
+            if (byEsc)
+                QTest::keyClick(w.ATBinHex, Qt::Key_Escape);
+            else
+                QTest::mouseClick(w.btnSearchCancel, Qt::LeftButton);
+            EXPECT_FALSE(w.ATBinHex->isSearching());
+            EXPECT_FALSE(w.pnlSearch->isVisible());
+            EXPECT_TRUE(w.isVisible()); // Esc stopped the search, not the window
+            EXPECT_EQ(w.ATBinHex->selLength(), 0);
+            EXPECT_EQ(DumpSearchStart, 0);
+            QTest::qWait(50); // nothing arrives late
+            EXPECT_TRUE(Messages.empty());
+            EXPECT_FALSE(w.pnlSearch->isVisible());
+        }
+        // A search running when the window closes ends with it.
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        ASSERT_TRUE(w.ATBinHex->isSearching());
+        w.CloseClick();
+        EXPECT_FALSE(w.ATBinHex->isSearching());
+        EXPECT_TRUE(Messages.empty());
+    });
+    Language = 0;
+}
+
+TEST(DumpViewer, WorkerSearchSelectsMatchesAndAsksToStartOverAtTheEnd)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray path = dir.write("big.bin", QByteArray());
+    const qint64 first = (20LL << 20) + 5, second = 40LL << 20;
+    ASSERT_EQ(::truncate(path.constData(), 64LL << 20), 0);
+    {
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(first);
+        f.write("needle");
+        f.seek(second);
+        f.write("NEEDLE");
+    }
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        auto idle = [&] { return !w.ATBinHex->isSearching(); };
+        Find(w, QStringLiteral("needle"), false);
+        EXPECT_TRUE(w.ATBinHex->isSearching());
+        ASSERT_TRUE(WaitFor(idle));
+        EXPECT_EQ(w.ATBinHex->selStart(), first);
+        EXPECT_EQ(w.ATBinHex->selLength(), 6);
+        EXPECT_EQ(DumpSearchStart, first + 1);
+        EXPECT_FALSE(w.pnlSearch->isVisible());
+
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        ASSERT_TRUE(WaitFor(idle));
+        EXPECT_EQ(w.ATBinHex->selStart(), second);
+        EXPECT_TRUE(Messages.empty());
+
+        // Past the last one: the question; Yes searches again from the top.
+        Answers = {true};
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        ASSERT_TRUE(WaitFor(idle));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].kind, mkConfirm);
+        EXPECT_EQ(Messages[0].text,
+                  QStringLiteral("Cannot find text «needle».\r\rSearch again from “TOP” information?"));
+        EXPECT_EQ(w.ATBinHex->selStart(), first);
+        EXPECT_EQ(DumpSearchStart, first + 1);
+
+        // Match case: only the lower-case one; past it, No keeps everything.
+        w.FindDialog->setMatchCase(true);
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        ASSERT_TRUE(WaitFor(idle));
+        EXPECT_EQ(Messages.size(), 2u);
+        EXPECT_EQ(w.ATBinHex->selStart(), first);
+        EXPECT_EQ(DumpSearchStart, first + 1);
+    });
 }

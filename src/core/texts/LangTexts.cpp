@@ -201,6 +201,12 @@ const tLangText txtFileNotFound = {{"The system cannot find the file specified",
 const tLangText txtPathNotFound = {{"The system cannot find the path specified",
     "Системе не удается найти указанный путь"}};
 
+// The viewer's search of a large file, shown in its status bar while it runs.
+const tLangText txtSearchingFile = {{"Searching...",
+    "Идёт поиск..."}};
+const tLangText txtHintStopSearch = {{" stop the search (Esc) |",
+    " остановить поиск (Esc) |"}};
+
 // The search-restart word by direction: 0 = top, 1 = bottom.
 const tLangText txtTopBottom[2] = {txtTop, txtBottom};
 

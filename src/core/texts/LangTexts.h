@@ -35,7 +35,8 @@ extern int LangCharset; // 1 (default) or 204 (Russian)
     X(txtSourceNotFound) X(txtSameFolder) X(txtFolderNotEmpty) X(txtCopiedFiles) X(txtMovedFiles) \
     X(txtFoundDuplicates) X(txtSelectedItems) X(txtProgramBusy) X(txtRequestIgnored) \
     X(txtSearchBlank) X(txtNotFoundSearchAgain) X(txtTop) X(txtBottom) X(txtInfoHowTo) \
-    X(txtFileNotFound) X(txtPathNotFound)
+    X(txtFileNotFound) X(txtPathNotFound) \
+    X(txtSearchingFile) X(txtHintStopSearch)
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_LANG_ENTRIES(KOVRIN_DECLARE_ENTRY)

@@ -39,6 +39,21 @@ bool tDumpReader::open(const QByteArray &nativePath)
     return true;
 }
 
+bool tDumpReader::openSame(const tDumpReader &other)
+{
+    close();
+    m_path = other.m_path;
+    const int fd = other.m_fd < 0 ? -1 : ::fcntl(other.m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        m_error = other.m_fd < 0 ? EBADF : errno;
+        return false;
+    }
+    m_fd = fd;
+    m_size = other.m_size;
+    m_error = 0;
+    return true;
+}
+
 void tDumpReader::close()
 {
     if (m_fd >= 0)

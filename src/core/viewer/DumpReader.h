@@ -21,6 +21,10 @@ public:
     // Opens the file for reading (native byte path) and takes its size; false
     // with error() set when it cannot be opened or is not a regular file.
     bool open(const QByteArray &nativePath);
+    // Reads the same open file as another reader, with a cache of its own,
+    // so that a second thread can read it: the same file even when its path
+    // now names another, and the size taken when the other opened it.
+    bool openSame(const tDumpReader &other);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QByteArray &fileName() const { return m_path; }

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
@@ -162,10 +163,28 @@ TfrmFlDumpER::TfrmFlDumpER(QWidget *parent) : tFramedDialog(parent, biMaximize, 
     SetTextColor(lblPath, clNavy);
     lblPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pp->addWidget(lblPath);
+    pnlSearch = new QWidget(pnlStatus);
+    auto *ps = new QHBoxLayout(pnlSearch);
+    ps->setContentsMargins(4, 0, 4, 0);
+    ps->setSpacing(4);
+    lblSearch = new QLabel(pnlSearch);
+    lblSearch->setFont(PixelFont("MS Sans Serif", 11));
+    SetTextColor(lblSearch, clNavy);
+    prbSearch = new QProgressBar(pnlSearch);
+    prbSearch->setRange(0, 100);
+    prbSearch->setFixedSize(110, 14);
+    prbSearch->setFont(PixelFont("MS Sans Serif", 11));
+    btnSearchCancel = SpeedButton(pnlSearch, 68, clRed);
+    btnSearchCancel->setFixedHeight(14);
+    ps->addWidget(lblSearch);
+    ps->addWidget(prbSearch);
+    ps->addWidget(btnSearchCancel);
+    pnlSearch->hide();
     imgResize = new QLabel(pnlStatus);
     imgResize->setFixedSize(16, 16);
     st->addWidget(lblPathNull);
     st->addWidget(pnlPath, 1);
+    st->addWidget(pnlSearch);
     st->addWidget(imgResize);
 
     root->addWidget(PanelPageControl, 1);
@@ -177,6 +196,9 @@ TfrmFlDumpER::TfrmFlDumpER(QWidget *parent) : tFramedDialog(parent, biMaximize, 
     FindDialog->setDown(true);
     connect(FindDialog, &tFindDialog::find, this, &TfrmFlDumpER::FindDialogFind);
     connect(FindDialog, &tFindDialog::closed, this, &TfrmFlDumpER::FindDialogClose);
+    connect(ATBinHex, &tHexView::searchProgress, prbSearch, &QProgressBar::setValue);
+    connect(ATBinHex, &tHexView::searchFinished, this, &TfrmFlDumpER::BackgroundSearchFinished);
+    connect(btnSearchCancel, &QToolButton::clicked, ATBinHex, &tHexView::cancelFind);
 
     pmSearch = new QMenu(this);
     pmFind = pmSearch->addAction(ViewerImage(1), QString(), this, &TfrmFlDumpER::pmFindClick);
@@ -331,6 +353,9 @@ void TfrmFlDumpER::SetViewerTexts()
     SetCursorSlot(pnlView, crArrow3D);
     SetCursorSlot(ATBinHex->viewport(), crArrow3D);
     lblStarting->setText(TrL(txtDuplicating));
+    lblSearch->setText(TrL(txtSearchingFile));
+    btnSearchCancel->setText(TrL(txtCancel));
+    btnSearchCancel->setToolTip(HintTooltip(TrL(txtHintStopSearch)));
     FindDialog->setLanguage(Language & 1);
 }
 
@@ -406,6 +431,13 @@ void TfrmFlDumpER::FormResize()
 
 void TfrmFlDumpER::CloseClick() { reject(); }
 
+void TfrmFlDumpER::done(int result)
+{
+    // However the window closes, a search still running ends with it.
+    ATBinHex->cancelFind();
+    tFramedDialog::done(result);
+}
+
 void TfrmFlDumpER::btnAboutClick() { ShowAboutWindow(); }
 
 void TfrmFlDumpER::btnOpenClick()
@@ -461,21 +493,48 @@ void TfrmFlDumpER::FindDialogFind()
 {
     if (DumpFindDialogOpen)
         QMetaObject::invokeMethod(FindDialog, &QWidget::close, Qt::QueuedConnection);
-    const QString text = FindDialog->findText();
-    const bool matchCase = FindDialog->matchCase();
+    // One search at a time: a request while one runs is dropped.
+    if (ATBinHex->isSearching())
+        return;
+    m_searchText = FindDialog->findText();
+    m_searchMatchCase = FindDialog->matchCase();
+    RunSearch();
+}
+
+void TfrmFlDumpER::RunSearch()
+{
     for (;;) {
-        const qint64 found = ATBinHex->findText(text, false, matchCase, DumpSearchStart);
-        if (found >= 0) {
-            ATBinHex->setSelection(found, text.size(), true);
-            DumpSearchStart = found + 1;
-            ATBinHex->setFocus();
+        if (ATBinHex->searchesInBackground(DumpSearchStart)) {
+            prbSearch->setValue(0);
+            pnlSearch->show();
+            ATBinHex->startFind(m_searchText, false, m_searchMatchCase, DumpSearchStart);
             return;
         }
-        PlayResourceSound(QStringLiteral("QuorIncorrec"));
-        if (!ShowMsg(FormatMsg(TrL(txtNotFoundSearchAgain), {text, txtTopBottom[0][Language]}), mkConfirm))
+        if (SearchDone(ATBinHex->findText(m_searchText, false, m_searchMatchCase, DumpSearchStart)))
             return;
-        DumpSearchStart = 0;
     }
+}
+
+bool TfrmFlDumpER::SearchDone(qint64 found)
+{
+    if (found >= 0) {
+        ATBinHex->setSelection(found, m_searchText.size(), true);
+        DumpSearchStart = found + 1;
+        ATBinHex->setFocus();
+        return true;
+    }
+    PlayResourceSound(QStringLiteral("QuorIncorrec"));
+    if (!ShowMsg(FormatMsg(TrL(txtNotFoundSearchAgain), {m_searchText, txtTopBottom[0][Language]}), mkConfirm))
+        return true;
+    DumpSearchStart = 0;
+    return false;
+}
+
+void TfrmFlDumpER::BackgroundSearchFinished(qint64 found, bool cancelled)
+{
+    pnlSearch->hide();
+    if (!cancelled && !SearchDone(found))
+        RunSearch();
 }
 
 void TfrmFlDumpER::pmCopyClick()
@@ -512,7 +571,13 @@ bool TfrmFlDumpER::FormKeyDown(QKeyEvent *e)
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     switch (e->key()) {
-    case Qt::Key_Escape: CloseClick(); return true;
+    case Qt::Key_Escape:
+        // Esc stops a running search first; the next one closes the window.
+        if (ATBinHex->isSearching())
+            ATBinHex->cancelFind();
+        else
+            CloseClick();
+        return true;
     case Qt::Key_C:
         if (!ctrl)
             return false;

@@ -12,6 +12,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QStackedWidget;
 class QToolButton;
 class tFindDialog;
@@ -45,6 +46,11 @@ public:
     QLabel *imgResize = nullptr;
     QWidget *pnlPath = nullptr;
     QLabel *lblPath = nullptr;
+    // shown while a search runs on the worker thread
+    QWidget *pnlSearch = nullptr;
+    QLabel *lblSearch = nullptr;
+    QProgressBar *prbSearch = nullptr;
+    QToolButton *btnSearchCancel = nullptr;
     // pages
     QWidget *PanelPageControl = nullptr;
     QStackedWidget *PageControl = nullptr;
@@ -84,6 +90,13 @@ public:
     void pmFindClick();
     void pmAgainClick();
     void FindDialogFind();
+    // Searches from DumpSearchStart for the text taken when the search was
+    // asked for: at once in a small file, on the worker in a large one.
+    void RunSearch();
+    // The answer of one search: selects a match, or asks whether to start
+    // over from the top. False when the search is to run again.
+    bool SearchDone(qint64 found);
+    void BackgroundSearchFinished(qint64 found, bool cancelled);
     void FindDialogClose();
     void pmCopyClick();
     void pmHexBinClick(int Tag);
@@ -97,9 +110,13 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void EscapeKey() override { CloseClick(); }
+    void done(int result) override;
 
 private:
     void FormCreate();
     void buildToolbarPage(int lang);
     void watchKeys(QWidget *w);
+
+    QString m_searchText;
+    bool m_searchMatchCase = false;
 };

@@ -13,12 +13,29 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace {
 // The vertical bar counts at most this many steps; a file with more lines
 // scrolls in proportion (QScrollBar holds an int).
 constexpr qint64 ScrollSteps = qint64(1) << 30;
 } // namespace
+
+// A search on a worker thread: its own reader of the same open file, since
+// the control's reader and its page cache belong to the window's thread.
+struct tHexView::tBackgroundSearch {
+    quint64 serial = 0;
+    qint64 start = 0;
+    tDumpReader reader;
+    std::atomic<bool> cancel{false};
+    std::atomic<qint64> reached{0};
+    // Written by the worker before it ends, read after the join.
+    qint64 found = -1;
+    bool readError = false;
+    std::thread thread;
+};
 
 tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&CodePage(DumpCodePageNumber(CodePageState)))
 {
@@ -34,8 +51,14 @@ tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&CodePag
     SetCursorSlot(viewport(), crArrow3D);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setInterval(100);
+    connect(m_searchTimer, &QTimer::timeout, this, &tHexView::emitSearchProgress);
     fontChange();
 }
+
+// The window may be gone already: stop without telling anyone.
+tHexView::~tHexView() { stopSearch(); }
 
 QString tHexView::CannotOpenText(const QByteArray &path)
 {
@@ -64,6 +87,7 @@ void tHexView::changeEvent(QEvent *e)
 
 bool tHexView::openFile(const QByteArray &nativePath)
 {
+    cancelFind();
     m_cp = &CodePage(DumpCodePageNumber(CodePageState));
     const bool ok = m_reader.open(nativePath);
     m_layout = tDumpLayout(m_layout.mode(), ok ? m_reader.size() : 0);
@@ -78,6 +102,7 @@ bool tHexView::openFile(const QByteArray &nativePath)
 
 void tHexView::closeFile()
 {
+    cancelFind();
     m_reader.close();
     m_layout = tDumpLayout(m_layout.mode(), 0);
     m_top = m_selStart = m_selLength = m_anchor = m_caret = 0;
@@ -396,23 +421,81 @@ qint64 tHexView::findText(const QString &text, bool wholeWords, bool matchCase, 
 {
     if (!m_reader.isOpen())
         return -1;
-    const tDumpSearch search(text, matchCase, *m_cp);
-    const qint64 m = search.Pattern.size();
-    auto isWordByte = [this](qint64 at) {
-        const int b = m_reader.byte(at);
-        return b >= 0 && QChar(m_cp->ToUnicode[b]).isLetterOrNumber();
-    };
+    tDumpSearch search(text, matchCase, *m_cp);
+    search.WholeWords = wholeWords;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    qint64 found = -1;
     bool readError = false;
-    for (qint64 from = start;;) {
-        found = search.findNext(m_reader, from, &readError);
-        if (found < 0 || !wholeWords || ((found == 0 || !isWordByte(found - 1)) && !isWordByte(found + m)))
-            break;
-        from = found + 1;
-    }
+    const qint64 found = search.findNext(m_reader, start, &readError);
     QApplication::restoreOverrideCursor();
     if (readError)
         reportReadError();
     return found;
+}
+
+void tHexView::startFind(const QString &text, bool wholeWords, bool matchCase, qint64 start)
+{
+    cancelFind();
+    auto job = std::make_unique<tBackgroundSearch>();
+    job->serial = ++m_searchSerial;
+    job->start = start;
+    job->reached = start;
+    if (!job->reader.openSame(m_reader))
+        job->start = -1; // nothing to read: the worker answers at once
+    tDumpSearch search(text, matchCase, *m_cp);
+    search.WholeWords = wholeWords;
+    tBackgroundSearch *j = job.get();
+    m_search = std::move(job);
+    m_searchTimer->start();
+    emit searchProgress(0);
+    j->thread = std::thread([this, j, search = std::move(search)] {
+        if (j->start >= 0)
+            j->found = search.findNext(j->reader, j->start, &j->readError, [j](qint64 at) {
+                j->reached.store(at, std::memory_order_relaxed);
+                return !j->cancel.load(std::memory_order_relaxed);
+            });
+        // The control outlives the worker (it joins it), and Qt drops the
+        // call if the control is deleted before it runs.
+        QMetaObject::invokeMethod(
+            this, [this, serial = j->serial] {
+                if (m_search && m_search->serial == serial)
+                    finishSearch(false);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void tHexView::cancelFind()
+{
+    if (m_search)
+        finishSearch(true);
+}
+
+void tHexView::stopSearch()
+{
+    if (!m_search)
+        return;
+    m_search->cancel = true;
+    m_search->thread.join();
+    m_search.reset();
+    m_searchTimer->stop();
+}
+
+void tHexView::finishSearch(bool cancelled)
+{
+    const qint64 found = cancelled ? -1 : m_search->found;
+    const bool readError = !cancelled && m_search->readError;
+    stopSearch();
+    if (readError)
+        reportReadError();
+    emit searchFinished(found, cancelled);
+}
+
+void tHexView::emitSearchProgress()
+{
+    if (!m_search)
+        return;
+    const qint64 start = qMax<qint64>(0, m_search->start);
+    const qint64 span = m_reader.size() - start;
+    const qint64 done = m_search->reached.load(std::memory_order_relaxed) - start;
+    emit searchProgress(span <= 0 ? 100 : int(qBound(qint64(0), done * 100 / span, qint64(100))));
 }

@@ -9,6 +9,9 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <memory>
+
+class QTimer;
 
 class tHexView : public QAbstractScrollArea {
     Q_OBJECT
@@ -19,7 +22,12 @@ public:
     // take several times its size in memory as text).
     static constexpr qint64 MaxCopyBytes = 256LL << 20;
 
+    // A search with at least this many bytes ahead of it runs on a worker
+    // thread (startFind); below, it takes a few milliseconds at most.
+    static constexpr qint64 BackgroundSearchBytes = 16LL << 20;
+
     explicit tHexView(QWidget *parent = nullptr);
+    ~tHexView() override;
 
     // Opens the file (native byte path). A file that cannot be opened is
     // reported in the control's error box ("Cannot open file: <path>") and
@@ -36,6 +44,17 @@ public:
     // viewer's code page; -1 when there is none. A read failure is reported
     // ("Cannot read file: <path>") and counts as not found.
     qint64 findText(const QString &text, bool wholeWords, bool matchCase, qint64 start);
+    // Whether a search from start goes to a worker thread.
+    bool searchesInBackground(qint64 start) const { return m_reader.size() - start >= BackgroundSearchBytes; }
+    // The same search on a worker thread: the control keeps painting and
+    // scrolling, searchProgress tells how far it got, searchFinished gives
+    // the answer (a read failure is reported first, as with findText). A
+    // search still running is cancelled first.
+    void startFind(const QString &text, bool wholeWords, bool matchCase, qint64 start);
+    // Stops the running search; searchFinished(-1, true) comes before this
+    // returns. Nothing happens when no search runs.
+    void cancelFind();
+    bool isSearching() const { return m_search != nullptr; }
 
     // Selects length bytes from start; with scroll, the view moves so that
     // the start's line stands TextSearchIndent lines below the top.
@@ -63,6 +82,11 @@ public:
     static QString CannotOpenText(const QByteArray &path);
     static QString CannotReadText(const QByteArray &path);
 
+signals:
+    // Percent of the bytes from the search's start to the end looked at.
+    void searchProgress(int percent);
+    void searchFinished(qint64 found, bool cancelled);
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
@@ -81,6 +105,10 @@ private:
     void moveCaret(qint64 to, bool extend);
     void ensureVisible(qint64 offset);
     void reportReadError();
+    struct tBackgroundSearch;
+    void stopSearch();
+    void finishSearch(bool cancelled);
+    void emitSearchProgress();
 
     tDumpReader m_reader;
     tDumpLayout m_layout;
@@ -90,5 +118,8 @@ private:
     qint64 m_anchor = 0, m_caret = 0;
     bool m_syncing = false;
     int m_cellWidth = 8, m_lineHeight = 16;
+    std::unique_ptr<tBackgroundSearch> m_search;
+    quint64 m_searchSerial = 0;
+    QTimer *m_searchTimer = nullptr;
     static constexpr int Margin = 4;
 };
