@@ -1,51 +1,72 @@
-// The dump viewer on a big file.
-// 1. Search for a text that is not there, through the viewer's search (match
-//    case on and off), side by side with a bare pread + memmem loop over the
-//    same file and with `grep -c -F` of it. Target: match case on within
-//    1.5 times the bare loop.
-// 2. The time to lay out and paint one screen of lines near the end of a
-//    small and of a big file. Target: the same for both (the viewer reads only
-//    the lines it shows).
-// Usage: bench_dump [MiB]   (default 256)
+// The dump viewer on big files, beside the least a peer must do for the same
+// answer:
+// - the search for a text that is not in a file of text (1 GiB), ignore case
+//   and match case, against `LC_ALL=C grep -c -i -F` / `grep -c -F` run as
+//   processes, warm and cold; match case also against a bare pread + memmem
+//   loop, the way the viewer searched before (it must not get slower);
+// - one screen painted near the end of the big file against the same near the
+//   end of a 64 KiB file (the viewer reads only the lines it shows);
+// - a 10 GiB file opened and its first page painted, against `head -c 4096`
+//   of it run as a process. The program side is this benchmark started again
+//   as a driver process, which times itself from before it builds the
+//   viewer's control to after the first page is painted; the window's
+//   program has its fonts set up by then, so the driver does that before the
+//   clock starts.
+// Usage: bench_dump [--rounds N] [--mib M]   (defaults 5 and 1024)
+#include "BenchStats.h"
 #include "core/viewer/DumpLayout.h"
 #include "core/viewer/DumpReader.h"
 #include "core/viewer/DumpSearch.h"
 #include "gui/viewer/HexView.h"
+#include "gui/ui/Cursors.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QProcess>
+#include <QLabel>
 #include <QTemporaryDir>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
-static double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+const char Absent[] = "no such text here";
 
-static void WriteFile(const QByteArray &path, qint64 size)
+// Lines of English-like words, from a fixed seed; none of them is "such".
+void WriteText(const QByteArray &path, qint64 size)
 {
+    static const char *const words[] = {"the",  "of",     "and",    "to",     "in",      "is",   "was",
+                                        "for",  "that",   "with",   "on",     "as",      "by",   "File",
+                                        "list", "Folder", "target", "copy",   "move",    "data", "Report",
+                                        "draft", "notes", "main",   "utils",  "Summer",  "scan", "letter",
+                                        "text", "here",   "no",     "budget", "invoice", "TEXT", "Here"};
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> block(1 << 20);
-    quint32 x = 12345;
-    for (char &c : block) {
+    std::string block;
+    quint32 x = 20111119;
+    auto next = [&x](quint32 bound) {
         x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    for (qint64 done = 0; done < size; done += qint64(block.size()))
-        if (::write(fd, block.data(), size_t(qMin<qint64>(block.size(), size - done))) < 0)
+        return (x >> 8) % bound;
+    };
+    for (qint64 done = 0; done < size;) {
+        block.clear();
+        while (block.size() < (1u << 20)) {
+            const quint32 n = 3 + next(12);
+            for (quint32 i = 0; i < n; ++i) {
+                block += words[next(sizeof words / sizeof *words)];
+                block += i + 1 < n ? ' ' : '\n';
+            }
+        }
+        const size_t len = size_t(qMin<qint64>(qint64(block.size()), size - done));
+        if (::write(fd, block.data(), len) != ssize_t(len))
             break;
+        done += qint64(len);
+    }
     ::close(fd);
 }
 
-static qint64 BareSearch(const QByteArray &path, const QByteArray &pattern)
+qint64 BareSearch(const QByteArray &path, const QByteArray &pattern)
 {
     const int fd = ::open(path.constData(), O_RDONLY);
     std::vector<char> buf((1 << 20) + pattern.size() - 1);
@@ -64,69 +85,165 @@ static qint64 BareSearch(const QByteArray &path, const QByteArray &pattern)
     return found;
 }
 
-static double PaintScreen(tHexView &view, const QByteArray &path, int repeats)
+// The viewer's search as the window runs it: its own reader, from the top.
+double ViewerSearch(const QByteArray &path, bool matchCase)
+{
+    qint64 found = 0;
+    const double s = bench::Time([&] {
+        tDumpReader reader;
+        reader.open(path);
+        found = tDumpSearch(QString::fromLatin1(Absent), matchCase, CodePage(1252)).findNext(reader, 0);
+    });
+    if (found != -1)
+        std::printf("the viewer found the absent text at %lld\n", found);
+    return s;
+}
+
+double Grep(const QByteArray &path, bool matchCase)
+{
+    std::vector<std::string> args = {"grep", "-c", "-F"};
+    if (!matchCase)
+        args.push_back("-i");
+    args.insert(args.end(), {"--", Absent, path.toStdString()});
+    std::string out;
+    const double s = bench::RunProcess(args, {"LC_ALL=C"}, &out);
+    if (out != "0\n")
+        std::printf("grep answered %s", out.c_str());
+    return s;
+}
+
+// Seconds per paint of one screen near the end of the file.
+double PaintNearEnd(tHexView &view, const QByteArray &path, int repeats)
 {
     view.openFile(path);
-    QImage img(view.viewport()->size(), QImage::Format_ARGB32);
-    view.setTopLine(view.layout().lineCount()); // clamped to the last screen
-    view.viewport()->render(&img);             // warm the page cache
-    const auto t0 = Clock::now();
-    for (int i = 0; i < repeats; ++i) {
-        view.setTopLine(view.layout().lineCount() - 1 - (i % 8) * view.visibleLines());
-        view.viewport()->render(&img);
-    }
-    return Seconds(t0, Clock::now()) / repeats;
+    QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    return bench::Time([&] {
+               for (int i = 0; i < repeats; ++i) {
+                   view.setTopLine(view.layout().lineCount() - 1 - (i % 8) * view.visibleLines());
+                   view.viewport()->render(&img);
+               }
+           })
+        / repeats;
 }
+
+// The driver: the control built, the file opened and the first page painted,
+// with the seconds it took on standard output.
+int PaintFirstPage(int argc, char **argv, const char *path)
+{
+    QApplication app(argc, argv);
+    {
+        // What the running program has done before the viewer opens: its
+        // windows have drawn text and set their cursors.
+        QLabel label(QStringLiteral("Kovrin files"));
+        SetCursorSlot(&label, crArrow3D);
+        QImage img(200, 30, QImage::Format_ARGB32_Premultiplied);
+        label.resize(img.size());
+        label.render(&img);
+    }
+    const double s = bench::Time([&] {
+        tHexView view;
+        view.resize(680, 330); // the view in a viewer window of its first size
+        view.openFile(path);
+        QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        view.viewport()->render(&img);
+    });
+    std::printf("%.9f\n", s);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], "--paint-first-page") == 0)
+        return PaintFirstPage(argc, argv, argv[2]);
     QApplication app(argc, argv);
-    const qint64 mib = argc > 1 ? std::atoll(argv[1]) : 256;
-    QTemporaryDir dir;
-    const QByteArray big = QFile::encodeName(dir.path()) + "/big.bin";
-    const QByteArray small = QFile::encodeName(dir.path()) + "/small.bin";
-    WriteFile(big, mib << 20);
-    WriteFile(small, 64 << 10);
-    const QString text = QStringLiteral("no such text here");
-    const QByteArray pattern = text.toLatin1();
+    const int rounds = bench::Rounds(argc, argv, 5);
+    qint64 mib = 1024;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--mib") == 0)
+            mib = std::max(1LL, std::atoll(argv[i + 1]));
 
-    // Each side once to fill the system's file cache, then timed.
-    BareSearch(big, pattern);
-    tDumpReader reader;
-    reader.open(big);
-    const tCodePage &cp = CodePage(1252);
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovrin-bench-dump-XXXXXX"));
+    const QByteArray text = QFile::encodeName(dir.path()) + "/text.txt";
+    const QByteArray small = QFile::encodeName(dir.path()) + "/small.txt";
+    const QByteArray huge = QFile::encodeName(dir.path()) + "/huge.bin";
+    std::printf("preparing %lld MiB of text, 64 KiB of text and a 10 GiB file (its first 64 MiB written, "
+                "the rest a hole) under %s ...\n",
+                mib, qPrintable(dir.path()));
+    std::fflush(stdout);
+    WriteText(text, mib << 20);
+    WriteText(small, 64 << 10);
+    WriteText(huge, 64 << 20);
+    if (::truncate(huge.constData(), 10LL << 30) != 0)
+        std::printf("cannot make the 10 GiB file\n");
+    const std::string self = bench::SelfPath();
+    const std::string size = mib >= 1024 && mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB"
+                                                            : std::to_string(mib) + " MiB";
 
-    auto t0 = Clock::now();
-    const qint64 bare = BareSearch(big, pattern);
-    auto t1 = Clock::now();
-    const qint64 exact = DumpFindText(reader, text, true, 0, cp);
-    auto t2 = Clock::now();
-    const qint64 folded = DumpFindText(reader, text, false, 0, cp);
-    auto t3 = Clock::now();
-    QProcess grep;
-    grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("-F"), QStringLiteral("-a"), text,
-                                        QFile::decodeName(big)});
-    grep.waitForFinished(-1);
-    auto t4 = Clock::now();
+    // Fill the caches for the warm cases.
+    Grep(text, true);
+    ViewerSearch(text, true);
 
-    const double tBare = Seconds(t0, t1), tExact = Seconds(t1, t2), tFolded = Seconds(t2, t3), tGrep = Seconds(t3, t4);
-    std::printf("search of an absent text in %lld MiB (results %lld %lld %lld)\n", mib, bare, exact, folded);
-    std::printf("  pread+memmem loop      %8.3f s  %7.0f MiB/s\n", tBare, mib / tBare);
-    std::printf("  grep -c -F             %8.3f s  %7.0f MiB/s\n", tGrep, mib / tGrep);
-    std::printf("  viewer, match case     %8.3f s  %7.0f MiB/s  ratio to loop %.2f, to grep %.2f\n", tExact,
-                mib / tExact, tExact / tBare, tExact / tGrep);
-    std::printf("  viewer, ignore case    %8.3f s  %7.0f MiB/s  ratio to loop %.2f, to grep %.2f\n", tFolded,
-                mib / tFolded, tFolded / tBare, tFolded / tGrep);
+    for (bool cold : {false, true}) {
+        const char *state = cold ? "cold" : "warm";
+        for (bool matchCase : {false, true}) {
+            bench::tCase c;
+            c.name = "search " + size + " of text for an absent text, " + (matchCase ? "match case" : "ignore case")
+                + ", " + state;
+            c.peerName = std::string("LC_ALL=C grep -c ") + (matchCase ? "" : "-i ") + "-F as a process";
+            c.target = !cold && !matchCase ? 0.6 : 0; // cold, the disk sets the pace
+            c.cold = cold;
+            c.program = [&, matchCase] { return ViewerSearch(text, matchCase); };
+            c.peer = [&, matchCase] { return Grep(text, matchCase); };
+            bench::Run(c, rounds);
+        }
+    }
+    {
+        bench::tCase c;
+        c.name = "search " + size + " of text for an absent text, match case, warm, against the plain loop";
+        c.peerName = "pread of 1 MiB blocks + memmem, in-process";
+        c.target = 1.0; // the viewer searched with this loop before
+        c.program = [&] { return ViewerSearch(text, true); };
+        c.peer = [&] {
+            return bench::Time([&] {
+                if (BareSearch(text, Absent) != -1)
+                    std::printf("the loop found the absent text\n");
+            });
+        };
+        bench::Run(c, rounds);
+    }
 
-    tHexView view;
-    view.resize(700, 600);
-    view.show();
-    const int repeats = 200;
-    const double pSmall = PaintScreen(view, small, repeats);
-    const double pBig = PaintScreen(view, big, repeats);
-    std::printf("paint of one screen (%d lines) near the end, hexadecimal mode\n", view.visibleLines());
-    std::printf("  64 KiB file            %8.3f ms\n", pSmall * 1e3);
-    std::printf("  %lld MiB file         %8.3f ms  ratio %.2f\n", mib, pBig * 1e3, pBig / pSmall);
+    {
+        tHexView view;
+        view.resize(700, 600);
+        view.show();
+        const int repeats = 200;
+        bench::tCase c;
+        c.name = "paint one screen near the end of the " + size + " file, hexadecimal mode, per paint";
+        c.peerName = "the same near the end of a 64 KiB file";
+        c.target = 1.1; // the same: only the lines in view are read
+        c.program = [&] { return PaintNearEnd(view, text, repeats); };
+        c.peer = [&] { return PaintNearEnd(view, small, repeats); };
+        bench::Run(c, rounds);
+    }
+
+    {
+        bench::tCase c;
+        c.name = "open a 10 GiB file and paint the first page, warm";
+        c.peerName = "head -c 4096 as a process (fork to exit); program timed inside a driver process, "
+                     "from building the control to the first page painted";
+        c.target = 1.5;
+        c.program = [&] {
+            std::string out;
+            bench::RunProcess({self, "--paint-first-page", huge.toStdString()}, {}, &out);
+            return std::atof(out.c_str());
+        };
+        c.peer = [&] { return bench::RunProcess({"head", "-c", "4096", huge.toStdString()}); };
+        c.program(); // caches filled for both
+        bench::Run(c, rounds);
+    }
+    bench::Tally().print();
     return 0;
 }

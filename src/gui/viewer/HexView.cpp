@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
@@ -75,6 +76,7 @@ void tHexView::fontChange()
     const QFontMetrics fm(font());
     m_cellWidth = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
     m_lineHeight = qMax(1, fm.height());
+    m_glyphCp = nullptr;
     updateScrollBars();
 }
 
@@ -88,7 +90,7 @@ void tHexView::changeEvent(QEvent *e)
 bool tHexView::openFile(const QByteArray &nativePath)
 {
     cancelFind();
-    m_cp = &CodePage(DumpCodePageNumber(CodePageState));
+    m_cp = &CodePage(DumpCodePageNumber(CodePageState)); // the glyphs follow at the next paint
     const bool ok = m_reader.open(nativePath);
     m_layout = tDumpLayout(m_layout.mode(), ok ? m_reader.size() : 0);
     m_top = 0;
@@ -177,12 +179,33 @@ QString tHexView::lineText(qint64 line)
     return ok ? m_layout.lineText(line, bytes, *m_cp) : QString();
 }
 
+void tHexView::prepareGlyphs()
+{
+    if (m_glyphCp == m_cp)
+        return;
+    m_glyphCp = m_cp;
+    m_rawFont = QRawFont::fromFont(font());
+    QChar chars[256];
+    for (int b = 0; b < 256; ++b)
+        chars[b] = m_cp->display(uchar(b));
+    int n = 256;
+    if (!m_rawFont.isValid() || !m_rawFont.glyphIndexesForChars(chars, 256, m_byteGlyph, &n) || n != 256)
+        std::fill(std::begin(m_byteGlyph), std::end(m_byteGlyph), 0);
+    for (int d = 0; d < 16; ++d) {
+        const uchar digit = d < 10 ? '0' + d : 'A' + d - 10;
+        m_digitGlyph[d] = m_byteGlyph[digit];
+    }
+}
+
+// Every character stands in a cell of its own, so the text is drawn as glyphs
+// at their cells, gathered into one run per colour: no shaping, and a few
+// calls a screen instead of several for every byte.
 void tHexView::paintEvent(QPaintEvent *)
 {
+    prepareGlyphs();
     QPainter p(viewport());
-    const QFontMetrics fm(font());
     const int x0 = Margin - horizontalScrollBar()->value();
-    const int ascent = fm.ascent();
+    const int ascent = QFontMetrics(font()).ascent();
     const QColor text = palette().color(QPalette::Text);
     const QColor selBack = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
@@ -190,23 +213,51 @@ void tHexView::paintEvent(QPaintEvent *)
     const int lines = visibleLines() + 1;
     const bool hex = m_layout.mode() == vbmodeHex;
 
+    struct tRun {
+        QColor color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    tRun runs[] = {{text, {}, {}}, {TextColorHex, {}, {}}, {TextColorHex2, {}, {}}, {selText, {}, {}}};
+    enum { rText, rHex, rHex2, rSelected };
+    struct tMissing {
+        QPoint at;
+        QChar c;
+        int run;
+    };
+    std::vector<tMissing> missing; // characters the font lacks
+    auto put = [&](int run, quint32 glyph, QChar c, int x, int y) {
+        if (!glyph) {
+            missing.push_back({QPoint(x, y), c, run});
+            return;
+        }
+        runs[run].glyphs.append(glyph);
+        runs[run].positions.append(QPointF(x, y));
+    };
+    auto digit = [&](int run, int value, int x, int y) {
+        put(run, m_digitGlyph[value], QLatin1Char("0123456789ABCDEF"[value]), x, y);
+    };
+
     for (int i = 0; i < lines; ++i) {
         const qint64 line = m_top + i;
         const int n = m_layout.lineLength(line);
         if (n <= 0)
             break;
         const int y = i * m_lineHeight;
+        const int baseline = y + ascent;
         const qint64 start = m_layout.lineStart(line);
         bool ok = false;
         const QByteArray bytes = m_reader.read(start, n, &ok);
         if (!ok) {
             p.setPen(TextColorError);
-            p.drawText(x0, y + ascent, CannotReadText(m_reader.fileName()));
+            p.drawText(x0, baseline, CannotReadText(m_reader.fileName()));
             continue;
         }
         if (hex) {
-            p.setPen(text);
-            p.drawText(x0, y + ascent, m_layout.offsetText(line));
+            const int digits = m_layout.offsetDigits();
+            const quint64 offset = quint64(start);
+            for (int d = 0; d < digits; ++d)
+                digit(rText, int((offset >> (4 * (digits - 1 - d))) & 15), x0 + d * m_cellWidth, baseline);
         }
         for (int b = 0; b < n; ++b) {
             const uchar v = uchar(bytes[b]);
@@ -214,22 +265,34 @@ void tHexView::paintEvent(QPaintEvent *)
             const int cx = x0 + m_layout.charColumn(b) * m_cellWidth;
             if (sel)
                 p.fillRect(cx, y, m_cellWidth, m_lineHeight, selBack);
-            p.setPen(sel ? selText : text);
-            p.drawText(cx, y + ascent, QString(m_cp->display(v)));
+            put(sel ? rSelected : rText, m_byteGlyph[v], m_cp->display(v), cx, baseline);
             if (hex) {
                 const int hx = x0 + m_layout.hexColumn(b) * m_cellWidth;
                 if (sel)
                     p.fillRect(hx, y, 2 * m_cellWidth, m_lineHeight, selBack);
-                static const char digits[] = "0123456789ABCDEF";
-                const QChar pair[2] = {QLatin1Char(digits[v >> 4]), QLatin1Char(digits[v & 15])};
-                p.setPen(sel ? selText : ((b / 2) % 2 ? TextColorHex2 : TextColorHex));
-                p.drawText(hx, y + ascent, QString(pair, 2));
+                const int run = sel ? rSelected : (b / 2) % 2 ? rHex2 : rHex;
+                digit(run, v >> 4, hx, baseline);
+                digit(run, v & 15, hx + m_cellWidth, baseline);
             }
             if (start + b == m_caret && hasFocus()) {
                 p.setPen(QPen(text, 1, Qt::DotLine));
                 p.drawRect(cx, y, m_cellWidth - 1, m_lineHeight - 1);
             }
         }
+    }
+    for (tRun &run : runs) {
+        if (run.glyphs.isEmpty())
+            continue;
+        QGlyphRun glyphs;
+        glyphs.setRawFont(m_rawFont);
+        glyphs.setGlyphIndexes(run.glyphs);
+        glyphs.setPositions(run.positions);
+        p.setPen(run.color);
+        p.drawGlyphRun(QPointF(0, 0), glyphs);
+    }
+    for (const tMissing &m : missing) {
+        p.setPen(runs[m.run].color);
+        p.drawText(m.at, QString(m.c));
     }
     if (hex) {
         p.setPen(TextColorLines);

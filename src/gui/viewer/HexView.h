@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QRawFont>
 #include <memory>
 
 class QTimer;
@@ -109,6 +110,7 @@ private:
     void stopSearch();
     void finishSearch(bool cancelled);
     void emitSearchProgress();
+    void prepareGlyphs();
 
     tDumpReader m_reader;
     tDumpLayout m_layout;
@@ -118,6 +120,14 @@ private:
     qint64 m_anchor = 0, m_caret = 0;
     bool m_syncing = false;
     int m_cellWidth = 8, m_lineHeight = 16;
+    // The glyphs of the control's font for the characters it draws, looked
+    // up once for the font and code page: each byte's character and the
+    // hexadecimal digits. 0 where the font lacks the character, which is
+    // then drawn as text (through the fonts that have it).
+    QRawFont m_rawFont;
+    const tCodePage *m_glyphCp = nullptr;
+    quint32 m_byteGlyph[256] = {};
+    quint32 m_digitGlyph[16] = {};
     std::unique_ptr<tBackgroundSearch> m_search;
     quint64 m_searchSerial = 0;
     QTimer *m_searchTimer = nullptr;
