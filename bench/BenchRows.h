@@ -3,11 +3,17 @@
 // shaped like a real collection (photos, documents, sources, some Cyrillic
 // names, duplicate names, a few files of several GiB, unreadable times), made
 // from a fixed seed so that every run sorts and searches the same rows.
+#include "BenchStats.h"
 #include "core/collect/FileRow.h"
+#include "core/collect/Sorting.h"
 
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 inline std::vector<FileRow> MakeBenchRows(int count, quint32 seed = 20111119)
@@ -78,3 +84,46 @@ inline std::vector<FileRow> MakeBenchRows(int count, quint32 seed = 20111119)
     }
     return rows;
 }
+
+// The sort keys of the rows in one order with a-z already folded to A-Z, in
+// one buffer: a plain std::sort of the views orders them as the list's sort
+// orders the rows. The least work any sort of the rows can do; building and
+// folding the keys is left out of the clock.
+struct tFoldedKeys {
+    std::u16string buffer;
+    std::vector<std::u16string_view> views;
+};
+
+inline tFoldedKeys FoldedSortKeys(const std::vector<FileRow> &rows, int sortKind)
+{
+    tFoldedKeys out;
+    std::vector<std::pair<size_t, size_t>> spans;
+    spans.reserve(rows.size());
+    for (const FileRow &row : rows) {
+        const QString key = SortKey(row, sortKind);
+        spans.emplace_back(out.buffer.size(), size_t(key.size()));
+        for (QChar c : key) {
+            const char16_t u = c.unicode();
+            out.buffer.push_back(u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u);
+        }
+    }
+    out.views.reserve(spans.size());
+    for (const auto &[at, len] : spans)
+        out.views.emplace_back(out.buffer.data() + at, len);
+    return out;
+}
+
+// Seconds of a std::sort of a fresh copy of the keys (the copy is not timed).
+inline double SortFoldedKeys(const tFoldedKeys &keys)
+{
+    std::vector<std::u16string_view> work = keys.views;
+    return bench::Time([&] { std::sort(work.begin(), work.end()); });
+}
+
+// The six orders of the list, with their names for the report.
+struct tOrder {
+    int kind;
+    const char *name;
+};
+inline constexpr tOrder BenchOrders[] = {{skByName, "name"},          {skByPath, "folder"}, {skByTime, "time"},
+                                         {skUnsorted, "loading order"}, {skByExt, "extension"}, {skBySize, "size"}};

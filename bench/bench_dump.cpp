@@ -140,14 +140,17 @@ int PaintFirstPage(int argc, char **argv, const char *path)
         label.resize(img.size());
         label.render(&img);
     }
+    int lines = 0;
     const double s = bench::Time([&] {
         tHexView view;
         view.resize(680, 330); // the view in a viewer window of its first size
+        view.show();
         view.openFile(path);
         QImage img(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         view.viewport()->render(&img);
+        lines = view.visibleLines();
     });
-    std::printf("%.9f\n", s);
+    std::printf("%.9f %d\n", s, lines);
     return 0;
 }
 
@@ -238,7 +241,11 @@ int main(int argc, char **argv)
         c.program = [&] {
             std::string out;
             bench::RunProcess({self, "--paint-first-page", huge.toStdString()}, {}, &out);
-            return std::atof(out.c_str());
+            double seconds = 0;
+            int lines = 0;
+            if (std::sscanf(out.c_str(), "%lf %d", &seconds, &lines) != 2 || lines < 15)
+                std::printf("the driver painted %d lines\n", lines);
+            return seconds;
         };
         c.peer = [&] { return bench::RunProcess({"head", "-c", "4096", huge.toStdString()}); };
         c.program(); // caches filled for both

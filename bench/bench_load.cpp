@@ -1,73 +1,64 @@
-// Loading 100,000 chosen files into the list model, sorted by name and
-// duplicate-marked, side by side with a bare loop that only calls stat and
-// statvfs on the same files. Prints both times, the ratio and the memory each
-// row takes. Target: the load takes at most twice the bare loop.
+// Loading chosen files into the list model (rows built, sorted by name,
+// duplicates marked) beside the least any loader must ask the system: one
+// stat per file and one statvfs per device. Warm, and cold (the system's
+// caches emptied before every run of either side). Memory per row is the
+// growth of a fresh process's resident size over the load, with the model
+// still held.
+// Usage: bench_load [--rounds N] [files...]   (defaults 3, 100000 1000000)
+#include "BenchStats.h"
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/Sorting.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
-#include <malloc.h>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-using Clock = std::chrono::steady_clock;
+namespace {
 
-static double Seconds(Clock::time_point a, Clock::time_point b)
+// The files of a run: a thousand to a folder (at least a hundred folders),
+// names that repeat now and then in other folders, every seventh file with
+// a few bytes in it. With create, the folders and files are made.
+std::vector<QByteArray> Paths(const QByteArray &root, int files, bool create)
 {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int folders = 100;
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kovrin-bench-load-XXXXXX"));
+    const int folders = std::max(100, files / 1000);
     std::vector<QByteArray> paths;
     paths.reserve(size_t(files));
-    std::printf("preparing %d files in %d folders under %s ...\n", files, folders, qPrintable(root.path()));
     for (int d = 0; d < folders; ++d) {
-        const QByteArray dir = QFile::encodeName(root.path()) + "/project-" + QByteArray::number(d) + "/src/module";
-        QDir().mkpath(QFile::decodeName(dir));
+        const QByteArray dir = root + "/project-" + QByteArray::number(d) + "/src/module";
+        if (create)
+            QDir().mkpath(QFile::decodeName(dir));
         for (int i = d; i < files; i += folders) {
-            // Realistic names; every 50th name repeats in another folder.
-            const QByteArray name = "source_file_" + QByteArray::number(i % 50 == 0 ? i / 50 : i) + (i % 3 ? ".cpp" : ".h");
-            const QByteArray p = dir + '/' + name;
-            const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const QByteArray name =
+                "source_file_" + QByteArray::number(i % 50 == 0 ? i / 50 : i) + (i % 3 ? ".cpp" : ".h");
+            paths.push_back(dir + '/' + name);
+            if (!create)
+                continue;
+            const int fd = ::open(paths.back().constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             if (fd >= 0) {
-                if (i % 7 == 0)
-                    (void)::write(fd, "data", 4);
+                if (i % 7 == 0 && ::write(fd, "data", 4) != 4)
+                    std::printf("cannot write %s\n", paths.back().constData());
                 ::close(fd);
             }
-            paths.push_back(p);
         }
     }
+    return paths;
+}
 
-    for (int round = 0; round < 2; ++round) { // the first round warms the caches
-        // The bare loop: what any loader must ask the system.
-        const auto b0 = Clock::now();
-        unsigned long long sink = 0;
-        for (const QByteArray &p : paths) {
-            struct stat st;
-            struct statvfs vfs;
-            if (::stat(p.constData(), &st) == 0)
-                sink += quint64(st.st_size);
-            if (::statvfs(p.constData(), &vfs) == 0)
-                sink += vfs.f_frsize;
-        }
-        const auto b1 = Clock::now();
-
-        // The program's load: rows, model, name order, duplicate marks.
-        const size_t heapBefore = mallinfo2().uordblks;
-        const auto l0 = Clock::now();
-        FileListModel model;
+// The program's load; the model is handed back so that its freeing stays
+// out of the clock.
+double Load(const std::vector<QByteArray> &paths, std::unique_ptr<FileListModel> *keep)
+{
+    auto model = std::make_unique<FileListModel>();
+    const double s = bench::Time([&] {
         tRowBuilder builder;
         std::vector<FileRow> batch;
         batch.reserve(4096);
@@ -75,23 +66,102 @@ int main(int argc, char **argv)
         for (const QByteArray &p : paths) {
             batch.push_back(builder.make(p, n++));
             if (batch.size() == 4096)
-                model.appendRows(std::move(batch));
+                model->appendRows(std::move(batch));
         }
-        model.appendRows(std::move(batch));
-        model.sortBy(0);
-        const tDuplicateInfo dup = model.markDuplicates();
-        const auto l1 = Clock::now();
-        const size_t heapAfter = mallinfo2().uordblks;
+        model->appendRows(std::move(batch));
+        model->sortBy(skByName);
+        model->markDuplicates();
+    });
+    *keep = std::move(model);
+    return s;
+}
 
-        const double bare = Seconds(b0, b1), load = Seconds(l0, l1);
-        if (round == 1) {
-            std::printf("bare stat+statvfs loop: %.3f s\n", bare);
-            std::printf("load into model (rows, sort by name, duplicates %u): %.3f s\n", dup.DuplicateCount, load);
-            std::printf("ratio load/bare: %.2f (target <= 2.00)\n", load / bare);
-            std::printf("memory per row: %.0f bytes\n", double(heapAfter - heapBefore) / double(model.rowCount()));
+double Bare(const std::vector<QByteArray> &paths)
+{
+    unsigned long long sink = 0;
+    const double s = bench::Time([&] {
+        std::vector<dev_t> devices;
+        for (const QByteArray &p : paths) {
+            struct stat st;
+            if (::stat(p.constData(), &st) != 0)
+                continue;
+            sink += quint64(st.st_blocks);
+            if (std::find(devices.begin(), devices.end(), st.st_dev) == devices.end()) {
+                devices.push_back(st.st_dev);
+                struct statvfs vfs;
+                if (::statvfs(p.constData(), &vfs) == 0)
+                    sink += vfs.f_frsize;
+            }
         }
-        if (sink == 42)
-            std::puts("");
+    });
+    if (sink == 42)
+        std::puts("");
+    return s;
+}
+
+// In a fresh process: the resident growth per row over one load.
+int MeasureMemory(const QByteArray &root, int files)
+{
+    const std::vector<QByteArray> paths = Paths(root, files, false);
+    const long long before = bench::ResidentBytes();
+    std::unique_ptr<FileListModel> model;
+    Load(paths, &model);
+    const long long after = bench::ResidentBytes();
+    std::printf("%.1f\n", double(after - before) / double(model->rowCount()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
+        return MeasureMemory(argv[2], std::atoi(argv[3]));
+    const int rounds = bench::Rounds(argc, argv, 3);
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            ++i;
+        else
+            counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty())
+        counts = {100000, 1000000};
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovrin-bench-load-XXXXXX"));
+    for (const int files : counts) {
+        const QByteArray root = QFile::encodeName(dir.path()) + "/n" + QByteArray::number(files);
+        std::printf("preparing %d files under %s ...\n", files, root.constData());
+        std::fflush(stdout);
+        const std::vector<QByteArray> paths = Paths(root, files, true);
+        const std::string n = std::to_string(files) + " files";
+
+        std::string out;
+        bench::RunProcess({bench::SelfPath(), "--memory", root.toStdString(), std::to_string(files)}, {}, &out);
+        const double perRow = std::atof(out.c_str());
+        std::printf("memory per row at %d rows: %.0f bytes (resident size of a fresh process, before and after "
+                    "the load), target <= 250%s\n",
+                    files, perRow, perRow <= 250 ? "" : "  MISSED");
+        ++(perRow <= 250 ? bench::Tally().met : bench::Tally().missed);
+
+        for (bool cold : {false, true}) {
+            std::unique_ptr<FileListModel> model;
+            bench::tCase c;
+            c.name = "load " + n + " into the list, sorted by name, duplicates marked, " + (cold ? "cold" : "warm");
+            c.peerName = "stat per file + statvfs once per device";
+            c.target = 1.3;
+            c.cold = cold;
+            c.program = [&] {
+                const double s = Load(paths, &model);
+                model.reset();
+                return s;
+            };
+            c.peer = [&] { return Bare(paths); };
+            if (!cold)
+                c.program(); // fills the caches
+            bench::Run(c, rounds);
+        }
     }
+    bench::Tally().print();
     return 0;
 }

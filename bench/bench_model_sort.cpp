@@ -1,8 +1,10 @@
-// Sorting 100,000 rows by each of the six orders through the list model with a
-// view attached, side by side with a plain std::sort of the same rows'
-// precomputed keys; and a find of a text absent from every name and folder,
-// against one such sort. Targets: model sort <= 3x the plain sort; the find
-// under a tenth of one sort.
+// Sorting the rows in each of the six orders through the list model with a
+// view attached, as the window sorts them (updates held off, the view laid
+// out again afterwards), beside a plain std::sort of the same rows' keys built
+// and case-folded before the clock starts; and a find of a text absent from
+// every name and folder through the model's packed texts, beside one sort by
+// name through the model (target: under a tenth of it).
+// Usage: bench_model_sort [--rounds N] [rows...]   (defaults 3, 100000 1000000)
 #include "BenchRows.h"
 #include "core/collect/FileListModel.h"
 #include "core/collect/ListFind.h"
@@ -11,79 +13,76 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-
-using Clock = std::chrono::steady_clock;
-static double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+#include <cstdlib>
+#include <string>
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = 100000;
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-    const std::vector<FileRow> original = MakeBenchRows(count);
+    const int rounds = bench::Rounds(argc, argv, 3);
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            ++i;
+        else
+            counts.push_back(std::max(2, std::atoi(argv[i])));
+    if (counts.empty())
+        counts = {100000, 1000000};
 
-    FileListModel model;
-    QTableView view;
-    view.setModel(&model);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->hide();
-    view.resize(800, 600);
-    view.show();
-    QApplication::processEvents();
+    for (const int count : counts) {
+        const std::vector<FileRow> original = MakeBenchRows(count);
+        const std::string n = std::to_string(count) + " rows";
+        FileListModel model;
+        QTableView view;
+        view.setModel(&model);
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.verticalHeader()->hide();
+        view.resize(800, 600);
+        view.show();
+        QApplication::processEvents();
 
-    const struct { int kind; const char *name; } orders[] = {
-        {0, "name"}, {1, "folder"}, {2, "time"}, {3, "loading order"}, {4, "extension"}, {-1, "size"}};
-    double nameSort = 0;
-    for (const auto &o : orders) {
-        double best = 1e18, bestPlain = 1e18;
-        for (int r = 0; r < runs; ++r) {
-            // Through the model, from the loading order each time, view attached.
+        // The model refilled in loading order (not timed), then sorted.
+        auto sortModel = [&](int kind) {
             model.clear();
             model.appendRows(std::vector<FileRow>(original));
             QApplication::processEvents();
-            const auto t0 = Clock::now();
-            view.setUpdatesEnabled(false);
-            model.sortBy(o.kind);
-            view.setUpdatesEnabled(true);
-            QApplication::processEvents();
-            const auto t1 = Clock::now();
-            best = std::min(best, Ms(t0, t1));
-
-            // The plain sort of keys computed beforehand.
-            std::vector<QString> keys;
-            keys.reserve(original.size());
-            for (const FileRow &row : original)
-                keys.push_back(SortKey(row, o.kind));
-            const auto p0 = Clock::now();
-            std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return CompareSortKeys(a, b) < 0; });
-            const auto p1 = Clock::now();
-            bestPlain = std::min(bestPlain, Ms(p0, p1));
+            return bench::Time([&] {
+                view.setUpdatesEnabled(false);
+                model.sortBy(kind);
+                view.setUpdatesEnabled(true);
+                QApplication::processEvents();
+            });
+        };
+        for (const tOrder &o : BenchOrders) {
+            const tFoldedKeys keys = FoldedSortKeys(original, o.kind);
+            bench::tCase c;
+            c.name = "sort by " + std::string(o.name) + " through the model with a view, " + n;
+            c.peerName = "std::sort of the keys folded beforehand";
+            c.target = 1.5;
+            c.program = [&, kind = o.kind] { return sortModel(kind); };
+            c.peer = [&] { return SortFoldedKeys(keys); };
+            bench::Run(c, rounds);
         }
-        if (o.kind == 0)
-            nameSort = best;
-        std::printf("sort by %-13s: model+view %7.1f ms, std::sort of keys %7.1f ms, ratio %.2f (target <= 3)\n",
-                    o.name, best, bestPlain, best / bestPlain);
-    }
 
-    double bestFind = 1e18;
-    for (int r = 0; r < runs; ++r) {
-        tListFinder finder;
-        finder.StartFind(1);
-        const auto f0 = Clock::now();
-        const int found = finder.FindNext(model.findText(), QStringLiteral("zq#absent#qz"), true, false);
-        const auto f1 = Clock::now();
-        if (found != -1)
-            std::printf("unexpected match\n");
-        bestFind = std::min(bestFind, Ms(f0, f1));
+        bench::tCase c;
+        c.name = "find an absent text in names and folders through the model, " + n;
+        c.peerName = "a sort by name through the model";
+        c.target = 0.1;
+        c.program = [&] {
+            tListFinder finder;
+            finder.StartFind(1);
+            int found = -1;
+            const double s = bench::Time(
+                [&] { found = finder.FindNext(model.findText(), QStringLiteral("zq#absent#qz"), true, false); });
+            if (found != -1)
+                std::printf("the absent text was found in row %d\n", found);
+            return s;
+        };
+        c.peer = [&] { return sortModel(skByName); };
+        sortModel(skByName); // the model holds rows for the first find
+        bench::Run(c, rounds);
     }
-    std::printf("find absent text in names and folders: %.2f ms, %.3f of the name sort (target < 0.1)\n", bestFind,
-                bestFind / nameSort);
+    bench::Tally().print();
     return 0;
 }

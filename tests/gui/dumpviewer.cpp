@@ -1,5 +1,6 @@
 // The dump viewer window on real files, driven while its modal loop runs.
 #include "support/TempDir.h"
+#include "core/app/Settings.h"
 #include "core/texts/LangTexts.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/FindDialog.h"
@@ -301,6 +302,37 @@ TEST(HexView, ScrollsThroughMoreLinesThanTheScrollBarCounts)
     view.setTopLine(3000000000LL);
     QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(view.topLine(), 3000000001LL);
+}
+
+TEST(HexView, PaintShowsTheCodePageOfTheLatestOpen)
+{
+    // The glyphs are looked up once per code page: a reopen under another
+    // code page must paint what a new control paints under it.
+    tTempDir dir;
+    const QByteArray path = dir.write("cp.bin", "\xC0\xC1\xE0\xE9 abc \xA8\xB8");
+    const int saved = CodePageState;
+    auto paint = [](tHexView &v) {
+        QImage img(v.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        v.viewport()->render(&img);
+        return img;
+    };
+    CodePageState = 0; // 1252
+    tHexView reused;
+    reused.resize(700, 120);
+    reused.show();
+    ASSERT_TRUE(reused.openFile(path));
+    const QImage western = paint(reused);
+    CodePageState = 1; // 1251
+    ASSERT_TRUE(reused.openFile(path));
+    const QImage reopened = paint(reused);
+    tHexView fresh;
+    fresh.resize(700, 120);
+    fresh.show();
+    ASSERT_TRUE(fresh.openFile(path));
+    EXPECT_NE(reopened, western);
+    EXPECT_EQ(reopened, paint(fresh));
+    CodePageState = saved;
 }
 
 TEST(DumpViewer, LargeFileIsSearchedOnAWorkerThatCanBeCancelled)
