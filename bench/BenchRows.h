@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,3 +128,20 @@ struct tOrder {
 };
 inline constexpr tOrder BenchOrders[] = {{skByName, "name"},          {skByPath, "folder"}, {skByTime, "time"},
                                          {skUnsorted, "loading order"}, {skByExt, "extension"}, {skBySize, "size"}};
+
+// One case for each order: the program's sort of the rows (`sort` times it)
+// beside the plain sort of their keys folded beforehand.
+inline void RunSortCases(const std::vector<FileRow> &rows, const std::string &before, const std::string &after,
+                         int rounds, const std::function<double(int)> &sort)
+{
+    for (const tOrder &o : BenchOrders) {
+        const tFoldedKeys keys = FoldedSortKeys(rows, o.kind);
+        bench::tCase c;
+        c.name = before + o.name + after + ", " + std::to_string(rows.size()) + " rows";
+        c.peerName = "std::sort of the keys folded beforehand";
+        c.target = 1.5;
+        c.program = [&sort, kind = o.kind] { return sort(kind); };
+        c.peer = [&keys] { return SortFoldedKeys(keys); };
+        bench::Run(c, rounds);
+    }
+}

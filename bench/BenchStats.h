@@ -135,6 +135,20 @@ inline int Rounds(int argc, char **argv, int fallback)
     return std::max(3, fallback);
 }
 
+// The numbers among the arguments, options (--name value) left out; the
+// defaults when there are none.
+inline std::vector<long long> Numbers(int argc, char **argv, std::vector<long long> defaults)
+{
+    std::vector<long long> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            ++i;
+        else
+            numbers.push_back(std::atoll(argv[i]));
+    }
+    return numbers.empty() ? defaults : numbers;
+}
+
 inline double Median(std::vector<double> v)
 {
     if (v.empty())

@@ -12,7 +12,7 @@
 //   viewer's control to after the first page is painted; the window's
 //   program has its fonts set up by then, so the driver does that before the
 //   clock starts.
-// Usage: bench_dump [--rounds N] [--mib M]   (defaults 5 and 1024)
+// Usage: bench_dump [--rounds N] [MiB]   (defaults 5 and 1024)
 #include "BenchStats.h"
 #include "core/viewer/DumpLayout.h"
 #include "core/viewer/DumpReader.h"
@@ -163,10 +163,7 @@ int main(int argc, char **argv)
         return PaintFirstPage(argc, argv, argv[2]);
     QApplication app(argc, argv);
     const int rounds = bench::Rounds(argc, argv, 5);
-    qint64 mib = 1024;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--mib") == 0)
-            mib = std::max(1LL, std::atoll(argv[i + 1]));
+    const qint64 mib = std::max(1LL, bench::Numbers(argc, argv, {1024}).front());
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovrin-bench-dump-XXXXXX"));
     const QByteArray text = QFile::encodeName(dir.path()) + "/text.txt";

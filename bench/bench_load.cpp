@@ -119,17 +119,10 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
         return MeasureMemory(argv[2], std::atoi(argv[3]));
     const int rounds = bench::Rounds(argc, argv, 3);
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            ++i;
-        else
-            counts.push_back(std::max(1, std::atoi(argv[i])));
-    if (counts.empty())
-        counts = {100000, 1000000};
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovrin-bench-load-XXXXXX"));
-    for (const int files : counts) {
+    for (const long long count : bench::Numbers(argc, argv, {100000, 1000000})) {
+        const int files = int(std::max(1LL, count));
         const QByteArray root = QFile::encodeName(dir.path()) + "/n" + QByteArray::number(files);
         std::printf("preparing %d files under %s ...\n", files, root.constData());
         std::fflush(stdout);

@@ -21,17 +21,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = bench::Rounds(argc, argv, 3);
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            ++i;
-        else
-            counts.push_back(std::max(2, std::atoi(argv[i])));
-    if (counts.empty())
-        counts = {100000, 1000000};
-
-    for (const int count : counts) {
-        const std::vector<FileRow> original = MakeBenchRows(count);
+    for (const long long count : bench::Numbers(argc, argv, {100000, 1000000})) {
+        const std::vector<FileRow> original = MakeBenchRows(int(count));
         const std::string n = std::to_string(count) + " rows";
         FileListModel model;
         QTableView view;
@@ -54,16 +45,7 @@ int main(int argc, char **argv)
                 QApplication::processEvents();
             });
         };
-        for (const tOrder &o : BenchOrders) {
-            const tFoldedKeys keys = FoldedSortKeys(original, o.kind);
-            bench::tCase c;
-            c.name = "sort by " + std::string(o.name) + " through the model with a view, " + n;
-            c.peerName = "std::sort of the keys folded beforehand";
-            c.target = 1.5;
-            c.program = [&, kind = o.kind] { return sortModel(kind); };
-            c.peer = [&] { return SortFoldedKeys(keys); };
-            bench::Run(c, rounds);
-        }
+        RunSortCases(original, "sort by ", " through the model with a view", rounds, sortModel);
 
         bench::tCase c;
         c.name = "find an absent text in names and folders through the model, " + n;

@@ -16,12 +16,7 @@
 int main(int argc, char **argv)
 {
     const int rounds = bench::Rounds(argc, argv, 5);
-    int count = 100000;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            ++i;
-        else
-            count = std::max(1, std::atoi(argv[i]));
+    const int count = int(std::max(1LL, bench::Numbers(argc, argv, {100000}).front()));
     const std::vector<FileRow> rows = MakeBenchRows(count);
     const std::string n = std::to_string(count) + " rows";
 
@@ -29,16 +24,7 @@ int main(int argc, char **argv)
         std::vector<FileRow> work = rows;
         return bench::Time([&] { SortFileRows(work, kind); });
     };
-    for (const tOrder &o : BenchOrders) {
-        const tFoldedKeys keys = FoldedSortKeys(rows, o.kind);
-        bench::tCase c;
-        c.name = "SortFileRows by " + std::string(o.name) + ", " + n;
-        c.peerName = "std::sort of the keys folded beforehand";
-        c.target = 1.5;
-        c.program = [&, kind = o.kind] { return sortRows(kind); };
-        c.peer = [&] { return SortFoldedKeys(keys); };
-        bench::Run(c, rounds);
-    }
+    RunSortCases(rows, "SortFileRows by ", "", rounds, sortRows);
 
     const QString absent = QStringLiteral("qzxw-not-here");
     for (bool matchCase : {false, true}) {
