@@ -9,8 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGlyphRun>
 #include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -22,6 +23,22 @@ namespace {
 // The vertical bar counts at most this many steps; a file with more lines
 // scrolls in proportion (QScrollBar holds an int).
 constexpr qint64 ScrollSteps = qint64(1) << 30;
+
+// The control's face is Courier New. Where it is not installed, Qt asks the
+// system for a list of fallbacks at the first use of the font, which costs
+// more than painting the first page; so the faces made to its measure stand
+// in by name, in the order the system's own aliases prefer them.
+QString ViewFamily()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char *name : {"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS", "FreeMono"})
+            if (installed.contains(QLatin1String(name), Qt::CaseInsensitive))
+                return QString::fromLatin1(name);
+        return QStringLiteral("Courier New");
+    }();
+    return family;
+}
 } // namespace
 
 // A search on a worker thread: its own reader of the same open file, since
@@ -40,7 +57,8 @@ struct tHexView::tBackgroundSearch {
 
 tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&CodePage(DumpCodePageNumber(CodePageState)))
 {
-    QFont f = PixelFont("Courier New", 13);
+    QFont f(ViewFamily());
+    f.setPixelSize(13);
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
     setFont(f);
