@@ -163,6 +163,9 @@ struct tCase {
     std::string peerName; // what the peer does, for the report
     double target = 0;    // the ratio the program is held to (0: none)
     bool cold = false;
+    // Rounds of their own for cases of a few milliseconds, where one busy
+    // moment of the machine weighs on a round more (0: the benchmark's).
+    int rounds = 0;
     // Each side times its own work and returns the seconds, so that setting
     // up (copying inputs, building keys) stays outside the clock.
     std::function<double()> program, peer;
@@ -186,6 +189,7 @@ inline tTally &Tally()
 // Runs the case for the rounds and prints its line.
 inline void Run(const tCase &c, int rounds)
 {
+    rounds = std::max(rounds, c.rounds);
     std::vector<double> program, peer, ratio;
     bool dropped = true;
     auto once = [&](const std::function<double()> &side) {

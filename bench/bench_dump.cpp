@@ -224,6 +224,7 @@ int main(int argc, char **argv)
         c.name = "paint one screen near the end of the " + size + " file, hexadecimal mode, per paint";
         c.peerName = "the same near the end of a 64 KiB file";
         c.target = 1.1; // the same: only the lines in view are read
+        c.rounds = 15;
         c.program = [&] { return PaintNearEnd(view, text, repeats); };
         c.peer = [&] { return PaintNearEnd(view, small, repeats); };
         bench::Run(c, rounds);
@@ -235,6 +236,7 @@ int main(int argc, char **argv)
         c.peerName = "head -c 4096 as a process (fork to exit); program timed inside a driver process, "
                      "from building the control to the first page painted";
         c.target = 1.5;
+        c.rounds = 25;
         c.program = [&] {
             std::string out;
             bench::RunProcess({self, "--paint-first-page", huge.toStdString()}, {}, &out);
