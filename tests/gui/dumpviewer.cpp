@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <climits>
@@ -333,6 +334,46 @@ TEST(HexView, PaintShowsTheCodePageOfTheLatestOpen)
     EXPECT_NE(reopened, western);
     EXPECT_EQ(reopened, paint(fresh));
     CodePageState = saved;
+}
+
+TEST(HexView, PaintsEveryCharacterAsTextDrawnAtItsCellWould)
+{
+    // A proportional face: W, m and @ are wider than the cell and reach into
+    // the blanks beside them; the other letters fit their cells. The page
+    // must look as if each character were drawn as text at its cell.
+    tTempDir dir;
+    QByteArray content;
+    for (int i = 0; i < 6; ++i)
+        content += "W m @ abc.,;xyz ";
+    const QByteArray path = dir.write("wide.bin", content);
+    tHexView view;
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(20);
+    view.setFont(f);
+    view.resize(900, 200);
+    view.show();
+    ASSERT_TRUE(view.openFile(path));
+    view.setMode(vbmodeBinary);
+    for (int round = 0; round < 2; ++round) { // the cells painted fresh, then taken from the cache
+        QImage shown(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::white);
+        view.viewport()->render(&shown);
+
+        QImage expected(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(view.palette().color(QPalette::Base));
+        QPainter p(&expected);
+        p.setFont(f);
+        p.setPen(view.palette().color(QPalette::Text));
+        const QFontMetrics fm(f);
+        const int cell = fm.horizontalAdvance(QLatin1Char('0'));
+        for (qint64 line = 0; line < view.layout().lineCount(); ++line)
+            for (int i = 0; i < view.layout().lineLength(line); ++i) {
+                const QChar c = QLatin1Char(content[int(view.layout().lineStart(line)) + i]);
+                p.drawText(4 + i * cell, int(line) * fm.height() + fm.ascent(), QString(c));
+            }
+        p.end();
+        EXPECT_EQ(shown, expected) << "round " << round;
+    }
 }
 
 TEST(DumpViewer, LargeFileIsSearchedOnAWorkerThatCanBeCancelled)

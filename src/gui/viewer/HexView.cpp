@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -53,6 +54,42 @@ struct tHexView::tBackgroundSearch {
     qint64 found = -1;
     bool readError = false;
     std::thread thread;
+};
+
+// The painted cells of the characters the control shows, kept from paint to
+// paint: a character's glyph drawn once onto its background, then copied
+// wherever it stands. Blending a glyph onto the background is most of the
+// cost of a page, and a page holds few distinct characters.
+struct tHexView::tCellCache {
+    // Cells stand in the atlas with a margin around them; a glyph that marks
+    // its margin reaches beyond its cell and is not taken from the cache.
+    static constexpr int PerRow = 32, Rows = 20, Pad = 3;
+    QImage atlas;
+    int width = 0, height = 0, ascent = 0;
+    QRgb colors[6] = {}; // the colours the cells were painted in
+    // (glyph, colour, selected) to the cell's number, or -1 for a glyph drawn
+    // onto the page each time.
+    QHash<quint64, int> cellOf;
+    int used = 0;
+    QImage line; // one line of the page, composed before it is drawn
+
+    QPoint origin(int slot) const
+    {
+        return QPoint(slot % PerRow * (width + 2 * Pad) + Pad, slot / PerRow * (height + 2 * Pad) + Pad);
+    }
+    // Whether the margin around the cell still shows only the background.
+    bool clean(int slot, QRgb background) const
+    {
+        const QPoint o = origin(slot);
+        for (int y = o.y() - Pad; y < o.y() + height + Pad; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(atlas.constScanLine(y));
+            const bool inside = y >= o.y() && y < o.y() + height;
+            for (int x = o.x() - Pad; x < o.x() + width + Pad; x += inside && x == o.x() - 1 ? width + 1 : 1)
+                if (row[x] != background)
+                    return false;
+        }
+        return true;
+    }
 };
 
 tHexView::tHexView(QWidget *parent) : QAbstractScrollArea(parent), m_cp(&CodePage(DumpCodePageNumber(CodePageState)))
@@ -215,9 +252,9 @@ void tHexView::prepareGlyphs()
     }
 }
 
-// Every character stands in a cell of its own, so the text is drawn as glyphs
-// at their cells, gathered into one run per colour: no shaping, and a few
-// calls a screen instead of several for every byte.
+// Every character stands in a cell of its own, so the text needs no shaping:
+// the cells come from the cache, each line composed as one picture, and what
+// the cache cannot hold is drawn as glyphs at their cells, one run a colour.
 void tHexView::paintEvent(QPaintEvent *)
 {
     prepareGlyphs();
@@ -225,97 +262,197 @@ void tHexView::paintEvent(QPaintEvent *)
     const int x0 = Margin - horizontalScrollBar()->value();
     const int ascent = QFontMetrics(font()).ascent();
     const QColor text = palette().color(QPalette::Text);
+    const QColor base = palette().color(QPalette::Base);
     const QColor selBack = palette().color(QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
     const qint64 selEnd = m_selStart + m_selLength;
     const int lines = visibleLines() + 1;
     const bool hex = m_layout.mode() == vbmodeHex;
+    const int cw = m_cellWidth, lh = m_lineHeight;
 
-    struct tRun {
-        QColor color;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    };
-    tRun runs[] = {{text, {}, {}}, {TextColorHex, {}, {}}, {TextColorHex2, {}, {}}, {selText, {}, {}}};
     enum { rText, rHex, rHex2, rSelected };
-    struct tMissing {
-        QPoint at;
+    const QColor colors[] = {text, TextColorHex, TextColorHex2, selText};
+    struct tCell {
+        int x, line;
+        quint32 glyph;
         QChar c;
-        int run;
+        uchar color;
+        bool selected;
+        int slot = -1;
     };
-    std::vector<tMissing> missing; // characters the font lacks
-    auto put = [&](int run, quint32 glyph, QChar c, int x, int y) {
-        if (!glyph) {
-            missing.push_back({QPoint(x, y), c, run});
-            return;
-        }
-        runs[run].glyphs.append(glyph);
-        runs[run].positions.append(QPointF(x, y));
-    };
-    auto digit = [&](int run, int value, int x, int y) {
-        put(run, m_digitGlyph[value], QLatin1Char("0123456789ABCDEF"[value]), x, y);
-    };
+    std::vector<tCell> cells;
+    cells.reserve(size_t(lines) * (m_layout.offsetDigits() + 3 * m_layout.bytesPerLine()));
+    std::vector<int> lineOfCells; // the page's lines that hold cells
+    QRect caret;
 
     for (int i = 0; i < lines; ++i) {
         const qint64 line = m_top + i;
         const int n = m_layout.lineLength(line);
         if (n <= 0)
             break;
-        const int y = i * m_lineHeight;
-        const int baseline = y + ascent;
         const qint64 start = m_layout.lineStart(line);
         bool ok = false;
         const QByteArray bytes = m_reader.read(start, n, &ok);
         if (!ok) {
             p.setPen(TextColorError);
-            p.drawText(x0, baseline, CannotReadText(m_reader.fileName()));
+            p.drawText(x0, i * lh + ascent, CannotReadText(m_reader.fileName()));
             continue;
         }
+        lineOfCells.push_back(i);
+        auto digit = [&](int x, int value, int color, bool selected) {
+            cells.push_back({x, i, m_digitGlyph[value], QLatin1Char("0123456789ABCDEF"[value]), uchar(color), selected});
+        };
         if (hex) {
             const int digits = m_layout.offsetDigits();
-            const quint64 offset = quint64(start);
             for (int d = 0; d < digits; ++d)
-                digit(rText, int((offset >> (4 * (digits - 1 - d))) & 15), x0 + d * m_cellWidth, baseline);
+                digit(x0 + d * cw, int((quint64(start) >> (4 * (digits - 1 - d))) & 15), rText, false);
         }
         for (int b = 0; b < n; ++b) {
             const uchar v = uchar(bytes[b]);
             const bool sel = start + b >= m_selStart && start + b < selEnd;
-            const int cx = x0 + m_layout.charColumn(b) * m_cellWidth;
-            if (sel)
-                p.fillRect(cx, y, m_cellWidth, m_lineHeight, selBack);
-            put(sel ? rSelected : rText, m_byteGlyph[v], m_cp->display(v), cx, baseline);
+            const int cx = x0 + m_layout.charColumn(b) * cw;
+            cells.push_back({cx, i, m_byteGlyph[v], m_cp->display(v), uchar(sel ? rSelected : rText), sel});
             if (hex) {
-                const int hx = x0 + m_layout.hexColumn(b) * m_cellWidth;
-                if (sel)
-                    p.fillRect(hx, y, 2 * m_cellWidth, m_lineHeight, selBack);
-                const int run = sel ? rSelected : (b / 2) % 2 ? rHex2 : rHex;
-                digit(run, v >> 4, hx, baseline);
-                digit(run, v & 15, hx + m_cellWidth, baseline);
+                const int hx = x0 + m_layout.hexColumn(b) * cw;
+                const int color = sel ? rSelected : (b / 2) % 2 ? rHex2 : rHex;
+                digit(hx, v >> 4, color, sel);
+                digit(hx + cw, v & 15, color, sel);
             }
-            if (start + b == m_caret && hasFocus()) {
-                p.setPen(QPen(text, 1, Qt::DotLine));
-                p.drawRect(cx, y, m_cellWidth - 1, m_lineHeight - 1);
-            }
+            if (start + b == m_caret && hasFocus())
+                caret = QRect(cx, i * lh, cw - 1, lh - 1);
         }
     }
-    for (tRun &run : runs) {
-        if (run.glyphs.isEmpty())
+
+    // The cache serves a device of whole pixels only.
+    tCellCache *cache = nullptr;
+    if (p.device()->devicePixelRatioF() == 1.0 && m_rawFont.isValid()) {
+        const QRgb now[6] = {colors[0].rgba(), colors[1].rgba(), colors[2].rgba(), colors[3].rgba(), base.rgba(),
+                             selBack.rgba()};
+        if (!m_cells || m_cells->width != cw || m_cells->height != lh || m_cells->ascent != ascent
+            || !std::equal(std::begin(now), std::end(now), m_cells->colors)) {
+            m_cells = std::make_unique<tCellCache>();
+            m_cells->width = cw;
+            m_cells->height = lh;
+            m_cells->ascent = ascent;
+            std::copy(std::begin(now), std::end(now), m_cells->colors);
+        }
+        cache = m_cells.get();
+    }
+    if (cache) {
+        // Cells new to the cache are painted into it, all with one painter.
+        auto keyOf = [](const tCell &c) {
+            return quint64(c.glyph) << 8 | quint64(c.color) << 1 | (c.selected ? 1 : 0);
+        };
+        std::vector<std::pair<int, const tCell *>> fresh;
+        for (const tCell &c : cells) {
+            if (!c.glyph || cache->cellOf.contains(keyOf(c)))
+                continue;
+            if (cache->used == tCellCache::PerRow * tCellCache::Rows)
+                break; // full: what is not in it yet is drawn as glyphs
+            cache->cellOf.insert(keyOf(c), cache->used);
+            fresh.push_back({cache->used++, &c});
+        }
+        if (!fresh.empty()) {
+            if (cache->atlas.isNull())
+                cache->atlas = QImage(tCellCache::PerRow * (cw + 2 * tCellCache::Pad),
+                                      tCellCache::Rows * (lh + 2 * tCellCache::Pad), QImage::Format_ARGB32_Premultiplied);
+            QPainter ap(&cache->atlas);
+            QList<quint32> glyphs[4];
+            QList<QPointF> positions[4];
+            for (const auto &[slot, c] : fresh) {
+                const QPoint at = cache->origin(slot);
+                const int pad = tCellCache::Pad;
+                ap.fillRect(at.x() - pad, at.y() - pad, cw + 2 * pad, lh + 2 * pad, c->selected ? selBack : base);
+                glyphs[c->color].append(c->glyph);
+                positions[c->color].append(QPointF(at.x(), at.y() + ascent));
+            }
+            for (int color = 0; color < 4; ++color) {
+                if (glyphs[color].isEmpty())
+                    continue;
+                QGlyphRun run;
+                run.setRawFont(m_rawFont);
+                run.setGlyphIndexes(glyphs[color]);
+                run.setPositions(positions[color]);
+                ap.setPen(colors[color]);
+                ap.drawGlyphRun(QPointF(0, 0), run);
+            }
+            ap.end();
+            for (const auto &[slot, c] : fresh)
+                if (!cache->clean(slot, (c->selected ? selBack : base).rgba()))
+                    cache->cellOf.insert(keyOf(*c), -1);
+        }
+        for (tCell &c : cells)
+            if (c.glyph)
+                c.slot = cache->cellOf.value(keyOf(c), -1);
+
+        // Each line composed from its cells and drawn as one picture.
+        const int width = viewport()->width();
+        if (cache->line.width() != width || cache->line.height() != lh)
+            cache->line = QImage(width, lh, QImage::Format_ARGB32_Premultiplied);
+        const qsizetype stride = cache->line.bytesPerLine(), atlasStride = cache->atlas.bytesPerLine();
+        const uchar *atlas = cache->atlas.constBits();
+        size_t next = 0;
+        for (int i : lineOfCells) {
+            cache->line.fill(base);
+            uchar *bits = cache->line.bits();
+            for (; next < cells.size() && cells[next].line == i; ++next) {
+                const tCell &c = cells[next];
+                const int from = qMax(0, -c.x), to = qMin(cw, width - c.x);
+                if (c.slot < 0 || from >= to)
+                    continue;
+                const QPoint o = cache->origin(c.slot);
+                const uchar *src = atlas + qsizetype(o.y()) * atlasStride + qsizetype(o.x() + from) * 4;
+                uchar *dst = bits + qsizetype(c.x + from) * 4;
+                for (int r = 0; r < lh; ++r)
+                    std::memcpy(dst + r * stride, src + r * atlasStride, size_t(to - from) * 4);
+            }
+            p.drawImage(0, i * lh, cache->line);
+        }
+    }
+
+    // What the cache did not draw: backgrounds of selected cells, then glyphs.
+    QList<quint32> glyphs[4];
+    QList<QPointF> positions[4];
+    struct tMissing {
+        QPoint at;
+        QChar c;
+        int color;
+    };
+    std::vector<tMissing> missing; // characters the font lacks
+    for (const tCell &c : cells) {
+        if (c.slot >= 0)
             continue;
-        QGlyphRun glyphs;
-        glyphs.setRawFont(m_rawFont);
-        glyphs.setGlyphIndexes(run.glyphs);
-        glyphs.setPositions(run.positions);
-        p.setPen(run.color);
-        p.drawGlyphRun(QPointF(0, 0), glyphs);
+        if (c.selected)
+            p.fillRect(c.x, c.line * lh, cw, lh, selBack);
+        if (!c.glyph) {
+            missing.push_back({QPoint(c.x, c.line * lh + ascent), c.c, c.color});
+            continue;
+        }
+        glyphs[c.color].append(c.glyph);
+        positions[c.color].append(QPointF(c.x, c.line * lh + ascent));
+    }
+    for (int color = 0; color < 4; ++color) {
+        if (glyphs[color].isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(m_rawFont);
+        run.setGlyphIndexes(glyphs[color]);
+        run.setPositions(positions[color]);
+        p.setPen(colors[color]);
+        p.drawGlyphRun(QPointF(0, 0), run);
     }
     for (const tMissing &m : missing) {
-        p.setPen(runs[m.run].color);
+        p.setPen(colors[m.color]);
         p.drawText(m.at, QString(m.c));
+    }
+    if (caret.isValid()) {
+        p.setPen(QPen(text, 1, Qt::DotLine));
+        p.drawRect(caret);
     }
     if (hex) {
         p.setPen(TextColorLines);
         for (int cell : {m_layout.offsetSeparator(), m_layout.charSeparator()}) {
-            const int x = x0 + cell * m_cellWidth + m_cellWidth / 2;
+            const int x = x0 + cell * cw + cw / 2;
             p.drawLine(x, 0, x, viewport()->height());
         }
     }

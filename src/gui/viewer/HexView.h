@@ -128,6 +128,8 @@ private:
     const tCodePage *m_glyphCp = nullptr;
     quint32 m_byteGlyph[256] = {};
     quint32 m_digitGlyph[16] = {};
+    struct tCellCache;
+    std::unique_ptr<tCellCache> m_cells;
     std::unique_ptr<tBackgroundSearch> m_search;
     quint64 m_searchSerial = 0;
     QTimer *m_searchTimer = nullptr;
