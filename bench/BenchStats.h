@@ -117,6 +117,22 @@ inline double RunProcess(const std::vector<std::string> &args, const std::vector
     return elapsed;
 }
 
+// The full path of a program found on PATH (the name itself when it is not
+// found): a peer started by its full path does not pay for the search.
+inline std::string Which(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string candidate = dirs.substr(at, end - at) + "/" + name;
+        if (end > at && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        at = end + 1;
+    }
+    return name;
+}
+
 // The path of the running program, for benchmarks that start themselves as
 // a driver process.
 inline std::string SelfPath()
