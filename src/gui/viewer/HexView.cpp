@@ -25,6 +25,32 @@ namespace {
 // scrolls in proportion (QScrollBar holds an int).
 constexpr qint64 ScrollSteps = qint64(1) << 30;
 
+// Glyphs gathered by colour and drawn with one call a colour.
+struct tGlyphRuns {
+    static constexpr int Colors = 4;
+    QList<quint32> glyphs[Colors];
+    QList<QPointF> positions[Colors];
+
+    void add(int color, quint32 glyph, QPointF at)
+    {
+        glyphs[color].append(glyph);
+        positions[color].append(at);
+    }
+    void draw(QPainter &p, const QRawFont &font, const QColor *colors) const
+    {
+        for (int color = 0; color < Colors; ++color) {
+            if (glyphs[color].isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes(glyphs[color]);
+            run.setPositions(positions[color]);
+            p.setPen(colors[color]);
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+};
+
 // The control's face is Courier New. Where it is not installed, Qt asks the
 // system for a list of fallbacks at the first use of the font, which costs
 // more than painting the first page; so the faces made to its measure stand
@@ -357,25 +383,14 @@ void tHexView::paintEvent(QPaintEvent *)
                 cache->atlas = QImage(tCellCache::PerRow * (cw + 2 * tCellCache::Pad),
                                       tCellCache::Rows * (lh + 2 * tCellCache::Pad), QImage::Format_ARGB32_Premultiplied);
             QPainter ap(&cache->atlas);
-            QList<quint32> glyphs[4];
-            QList<QPointF> positions[4];
+            tGlyphRuns runs;
             for (const auto &[slot, c] : fresh) {
                 const QPoint at = cache->origin(slot);
                 const int pad = tCellCache::Pad;
                 ap.fillRect(at.x() - pad, at.y() - pad, cw + 2 * pad, lh + 2 * pad, c->selected ? selBack : base);
-                glyphs[c->color].append(c->glyph);
-                positions[c->color].append(QPointF(at.x(), at.y() + ascent));
+                runs.add(c->color, c->glyph, QPointF(at.x(), at.y() + ascent));
             }
-            for (int color = 0; color < 4; ++color) {
-                if (glyphs[color].isEmpty())
-                    continue;
-                QGlyphRun run;
-                run.setRawFont(m_rawFont);
-                run.setGlyphIndexes(glyphs[color]);
-                run.setPositions(positions[color]);
-                ap.setPen(colors[color]);
-                ap.drawGlyphRun(QPointF(0, 0), run);
-            }
+            runs.draw(ap, m_rawFont, colors);
             ap.end();
             for (const auto &[slot, c] : fresh)
                 if (!cache->clean(slot, (c->selected ? selBack : base).rgba()))
@@ -411,8 +426,7 @@ void tHexView::paintEvent(QPaintEvent *)
     }
 
     // What the cache did not draw: backgrounds of selected cells, then glyphs.
-    QList<quint32> glyphs[4];
-    QList<QPointF> positions[4];
+    tGlyphRuns runs;
     struct tMissing {
         QPoint at;
         QChar c;
@@ -428,19 +442,9 @@ void tHexView::paintEvent(QPaintEvent *)
             missing.push_back({QPoint(c.x, c.line * lh + ascent), c.c, c.color});
             continue;
         }
-        glyphs[c.color].append(c.glyph);
-        positions[c.color].append(QPointF(c.x, c.line * lh + ascent));
+        runs.add(c.color, c.glyph, QPointF(c.x, c.line * lh + ascent));
     }
-    for (int color = 0; color < 4; ++color) {
-        if (glyphs[color].isEmpty())
-            continue;
-        QGlyphRun run;
-        run.setRawFont(m_rawFont);
-        run.setGlyphIndexes(glyphs[color]);
-        run.setPositions(positions[color]);
-        p.setPen(colors[color]);
-        p.drawGlyphRun(QPointF(0, 0), run);
-    }
+    runs.draw(p, m_rawFont, colors);
     for (const tMissing &m : missing) {
         p.setPen(colors[m.color]);
         p.drawText(m.at, QString(m.c));
