@@ -87,10 +87,12 @@ struct tHexView::tBackgroundSearch {
 // wherever it stands. Blending a glyph onto the background is most of the
 // cost of a page, and a page holds few distinct characters.
 struct tHexView::tCellCache {
-    // Cells stand in the atlas with a margin around them; a glyph that marks
-    // its margin reaches beyond its cell and is not taken from the cache.
-    static constexpr int PerRow = 32, Rows = 20, Pad = 3;
-    QImage atlas;
+    static constexpr int PerRow = 32, Rows = 20;
+    QImage atlas; // the cells, PerRow a row
+    // New cells are painted here first, each amid a block of three by three
+    // cells: a glyph that marks the block outside its cell reaches beyond it
+    // and is not taken into the cache.
+    QImage scratch;
     int width = 0, height = 0, ascent = 0;
     QRgb colors[6] = {}; // the colours the cells were painted in
     // (glyph, colour, selected) to the cell's number, or -1 for a glyph drawn
@@ -99,18 +101,17 @@ struct tHexView::tCellCache {
     int used = 0;
     QImage line; // one line of the page, composed before it is drawn
 
-    QPoint origin(int slot) const
+    QPoint origin(int slot) const { return QPoint(slot % PerRow * width, slot / PerRow * height); }
+    // Whether block k of the scratch shows only the background outside its
+    // middle cell.
+    bool clean(int k, QRgb background) const
     {
-        return QPoint(slot % PerRow * (width + 2 * Pad) + Pad, slot / PerRow * (height + 2 * Pad) + Pad);
-    }
-    // Whether the margin around the cell still shows only the background.
-    bool clean(int slot, QRgb background) const
-    {
-        const QPoint o = origin(slot);
-        for (int y = o.y() - Pad; y < o.y() + height + Pad; ++y) {
-            const QRgb *row = reinterpret_cast<const QRgb *>(atlas.constScanLine(y));
-            const bool inside = y >= o.y() && y < o.y() + height;
-            for (int x = o.x() - Pad; x < o.x() + width + Pad; x += inside && x == o.x() - 1 ? width + 1 : 1)
+        const uchar *bits = scratch.constBits();
+        const qsizetype stride = scratch.bytesPerLine();
+        for (int y = 0; y < 3 * height; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(bits + y * stride) + k * 3 * width;
+            const bool middle = y >= height && y < 2 * height;
+            for (int x = 0; x < 3 * width; x += middle && x == width - 1 ? width + 1 : 1)
                 if (row[x] != background)
                     return false;
         }
@@ -378,23 +379,34 @@ void tHexView::paintEvent(QPaintEvent *)
             cache->cellOf.insert(keyOf(c), cache->used);
             fresh.push_back({cache->used++, &c});
         }
-        if (!fresh.empty()) {
-            if (cache->atlas.isNull())
-                cache->atlas = QImage(tCellCache::PerRow * (cw + 2 * tCellCache::Pad),
-                                      tCellCache::Rows * (lh + 2 * tCellCache::Pad), QImage::Format_ARGB32_Premultiplied);
-            QPainter ap(&cache->atlas);
+        if (!fresh.empty() && cache->atlas.isNull())
+            cache->atlas = QImage(tCellCache::PerRow * cw, tCellCache::Rows * lh, QImage::Format_ARGB32_Premultiplied);
+        for (size_t first = 0; first < fresh.size(); first += tCellCache::PerRow) {
+            const int count = int(qMin<size_t>(tCellCache::PerRow, fresh.size() - first));
+            if (cache->scratch.isNull())
+                cache->scratch = QImage(tCellCache::PerRow * 3 * cw, 3 * lh, QImage::Format_ARGB32_Premultiplied);
+            QPainter sp(&cache->scratch);
             tGlyphRuns runs;
-            for (const auto &[slot, c] : fresh) {
-                const QPoint at = cache->origin(slot);
-                const int pad = tCellCache::Pad;
-                ap.fillRect(at.x() - pad, at.y() - pad, cw + 2 * pad, lh + 2 * pad, c->selected ? selBack : base);
-                runs.add(c->color, c->glyph, QPointF(at.x(), at.y() + ascent));
+            for (int k = 0; k < count; ++k) {
+                const tCell &c = *fresh[first + size_t(k)].second;
+                sp.fillRect(k * 3 * cw, 0, 3 * cw, 3 * lh, c.selected ? selBack : base);
+                runs.add(c.color, c.glyph, QPointF(k * 3 * cw + cw, lh + ascent));
             }
-            runs.draw(ap, m_rawFont, colors);
-            ap.end();
-            for (const auto &[slot, c] : fresh)
-                if (!cache->clean(slot, (c->selected ? selBack : base).rgba()))
+            runs.draw(sp, m_rawFont, colors);
+            sp.end();
+            const qsizetype from = cache->scratch.bytesPerLine(), to = cache->atlas.bytesPerLine();
+            for (int k = 0; k < count; ++k) {
+                const auto &[slot, c] = fresh[first + size_t(k)];
+                if (!cache->clean(k, (c->selected ? selBack : base).rgba())) {
                     cache->cellOf.insert(keyOf(*c), -1);
+                    continue;
+                }
+                const QPoint o = cache->origin(slot);
+                const uchar *src = cache->scratch.constBits() + lh * from + qsizetype(k * 3 + 1) * cw * 4;
+                uchar *dst = cache->atlas.bits() + o.y() * to + qsizetype(o.x()) * 4;
+                for (int r = 0; r < lh; ++r)
+                    std::memcpy(dst + r * to, src + r * from, size_t(cw) * 4);
+            }
         }
         for (tCell &c : cells)
             if (c.glyph)
