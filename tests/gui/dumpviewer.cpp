@@ -305,7 +305,7 @@ TEST(HexView, ScrollsThroughMoreLinesThanTheScrollBarCounts)
     EXPECT_EQ(view.topLine(), 3000000001LL);
 }
 
-TEST(HexView, PaintShowsTheCodePageOfTheLatestOpen)
+TEST(HexView, PaintFollowsTheLatestCodePageAndFont)
 {
     // The glyphs are looked up once per code page: a reopen under another
     // code page must paint what a new control paints under it.
@@ -333,6 +333,20 @@ TEST(HexView, PaintShowsTheCodePageOfTheLatestOpen)
     ASSERT_TRUE(fresh.openFile(path));
     EXPECT_NE(reopened, western);
     EXPECT_EQ(reopened, paint(fresh));
+
+    // The bold face has the same cells as the regular one: what was painted
+    // in the regular face must not stand in for it.
+    QFont bold = reused.font();
+    bold.setBold(true);
+    reused.setFont(bold);
+    fresh.setFont(bold);
+    tHexView boldOnly;
+    boldOnly.setFont(bold);
+    boldOnly.resize(700, 120);
+    boldOnly.show();
+    ASSERT_TRUE(boldOnly.openFile(path));
+    EXPECT_NE(paint(reused), reopened);
+    EXPECT_EQ(paint(reused), paint(boldOnly));
     CodePageState = saved;
 }
 

@@ -159,6 +159,7 @@ void tHexView::fontChange()
     m_cellWidth = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
     m_lineHeight = qMax(1, fm.height());
     m_glyphCp = nullptr;
+    m_cells.reset(); // its cells hold the glyphs of the old font
     updateScrollBars();
 }
 
