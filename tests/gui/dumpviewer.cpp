@@ -486,6 +486,16 @@ TEST(DumpViewer, WorkerSearchSelectsMatchesAndAsksToStartOverAtTheEnd)
         EXPECT_EQ(w.ATBinHex->selStart(), first);
         EXPECT_EQ(DumpSearchStart, first + 1);
 
+        // Ctrl+F while a search runs stops it: the new find starts at the top.
+        DumpSearchStart = first + 1;
+        QTest::keyClick(w.ATBinHex, Qt::Key_F3);
+        ASSERT_TRUE(w.ATBinHex->isSearching());
+        Find(w, QStringLiteral("needle"), false);
+        ASSERT_TRUE(WaitFor(idle));
+        EXPECT_EQ(w.ATBinHex->selStart(), first);
+        EXPECT_EQ(DumpSearchStart, first + 1);
+        EXPECT_EQ(Messages.size(), 1u);
+
         // Match case: only the lower-case one; past it, No keeps everything.
         w.FindDialog->setMatchCase(true);
         QTest::keyClick(w.ATBinHex, Qt::Key_F3);

@@ -470,6 +470,8 @@ void TfrmFlDumpER::btnToolsClick(QToolButton *sender)
 
 void TfrmFlDumpER::pmFindClick()
 {
+    // A new find begins at the top: one still running would move the start.
+    ATBinHex->cancelFind();
     FindDialog->move(pos());
     DumpFindDialogOpen = true;
     FindDialog->execute();
