@@ -16,6 +16,9 @@
 #include "gui/ui/Cursors.h"
 #include "gui/util/WindowHelpers.h"
 
+#include <cstdlib>
+#include <future>
+
 int main(int argc, char **argv)
 {
     // kovrin-files [FILE|FOLDER]...: Qt takes its own options from before
@@ -31,12 +34,16 @@ int main(int argc, char **argv)
     SetAboutAction(&ShowAboutWindow); // every window menu, F1 and caption double click
     DetectWindowsName(); // the system's name for the About window, taken once
     LoadSettings();
+    // The integrity check reads only the embedded resources, so it runs on a
+    // second thread while the splash is built and painted; its answer is
+    // awaited where the check has always stood.
+    QString problem;
+    std::future<bool> intact = std::async(std::launch::async, [&problem] { return CheckResourceIntegrity(&problem); });
     ShowSplashWindow();
 
     // Every window that ends the start-up early is shown without the splash:
     // the splash stays on top and would cover its text and buttons.
-    QString problem;
-    if (!CheckResourceIntegrity(&problem)) {
+    if (!intact.get()) {
         FreeSplashWindow();
         ShowErrorBox(QStringLiteral("The program is damaged (%1). Please install it again.").arg(problem),
                      AppNameText());
@@ -82,6 +89,9 @@ int main(int argc, char **argv)
     tInstanceService service([&window](const QList<QByteArray> &paths) { window.ReceivePaths(paths); });
     service.registerOn(QDBusConnection::sessionBus());
     QObject::connect(&window, &TfrmKovrin::firstActivated, &FreeSplashWindow);
+    // The start-up benchmark's measuring point: the main window is up.
+    if (qEnvironmentVariableIsSet("KOVRIN_EXIT_WHEN_SHOWN"))
+        QObject::connect(&window, &TfrmKovrin::firstActivated, [] { std::_Exit(0); });
     window.show();
     window.activateWindow();
     return app.exec();

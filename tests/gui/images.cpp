@@ -1,5 +1,6 @@
 // The embedded pictures and the MIME-type icons.
 #include "gui/collect/FileIcons.h"
+#include "gui/ui/AppIcon.h"
 #include "gui/ui/MenuImages.h"
 
 #include <QImage>
@@ -55,6 +56,28 @@ TEST(MenuImages, DistinctIndexesGiveDistinctPictures)
     for (int i = 0; i < MenuImageCount(); ++i)
         for (int j = i + 1; j < MenuImageCount(); ++j)
             EXPECT_NE(MenuPixmap(i).toImage(), MenuPixmap(j).toImage()) << i << " and " << j;
+}
+
+// Icons are read only when drawn; each size asked for must still come from
+// the nearest file at least as large, the dense copy on dense screens, and a
+// disabled picture must look disabled.
+TEST(LazyIcons, SizesComeFromTheNearestFileAndDenseCopies)
+{
+    const QIcon app = AppIcon();
+    for (int s : {16, 24, 48, 256}) {
+        const QPixmap pm = app.pixmap(QSize(s, s));
+        EXPECT_EQ(pm.size(), QSize(s, s)) << s;
+        EXPECT_TRUE(HasVisiblePixels(pm)) << s;
+    }
+    EXPECT_EQ(app.pixmap(QSize(40, 40)).size(), QSize(40, 40)); // scaled down from 48
+    EXPECT_EQ(app.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+
+    const QIcon menu = MenuImage(miCopy);
+    EXPECT_EQ(menu.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32)); // the @2x file
+    const QImage normal = menu.pixmap(16, 16).toImage();
+    const QImage disabled = menu.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    EXPECT_EQ(disabled.size(), normal.size());
+    EXPECT_NE(disabled, normal);
 }
 
 TEST(MenuImages, OutOfRangeGivesNull)

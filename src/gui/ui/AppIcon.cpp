@@ -1,17 +1,19 @@
 #include "gui/ui/AppIcon.h"
 
 #include "core/app/AppName.h"
+#include "gui/ui/LazyIcon.h"
 
 #include <QApplication>
 
 QIcon AppIcon()
 {
+    // Read size by size as windows and task bars ask for them.
     static const QIcon icon = [] {
-        QIcon i;
+        QList<tLazyIconFile> files;
         const QString name = QString::fromLatin1(AppId);
         for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
-            i.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(s).arg(name), QSize(s, s));
-        return i;
+            files.append({QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(s).arg(name), QSize(s, s)});
+        return LazyIcon(files);
     }();
     return icon;
 }

@@ -1,5 +1,7 @@
 #include "gui/ui/MenuImages.h"
 
+#include "gui/ui/LazyIcon.h"
+
 #include <QString>
 
 namespace {
@@ -33,19 +35,20 @@ QPixmap MenuPixmap(int index)
     return QPixmap(MenuPath(index));
 }
 
-// Icons made from a file name also pick up the "@2x" copy on dense screens.
+// The pictures are read when a menu first shows them; the "@2x" copy is
+// picked up on dense screens.
 QIcon MenuImage(int index)
 {
     if (index < 0 || index >= kMenuImages)
         return {};
-    return QIcon(MenuPath(index));
+    return LazyIcon({{MenuPath(index), QSize(16, 16)}});
 }
 
 QIcon ViewerImage(int index)
 {
     if (index < 0 || index >= kViewerImages)
         return {};
-    return QIcon(ViewerPath(index));
+    return LazyIcon({{ViewerPath(index), QSize(16, 16)}});
 }
 
 QPixmap SizeGripPixmap()
