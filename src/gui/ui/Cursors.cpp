@@ -48,15 +48,11 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &tCursorSet::tick);
         m_clock.start();
-        loadStatic(crArrow3D, ":/cursors/cur3darrow.cur");
-        loadStatic(crHand3D, ":/cursors/cur3dhand.cur");
-        loadAnimated(crWait3D, ":/cursors/cur3dwait.ani");
-        loadAnimated(crMove3D, ":/cursors/cur3dmove.ani");
     }
 
     QCursor cursor(int slot)
     {
-        if (slot < 0 || slot >= SlotCount || m_slots[slot].frames.empty())
+        if (slot < 0 || slot >= SlotCount || load(slot).frames.empty())
             return QCursor(Qt::ArrowCursor);
         const tSlot &s = m_slots[slot];
         return s.frames[s.sequence[stepAt(s, m_clock.elapsed())]];
@@ -106,6 +102,23 @@ private:
         int slot;
         QMetaObject::Connection conn;
     };
+
+    // A slot's cursor is read the first time the slot is used: the move
+    // cursor, say, only when a window is first dragged.
+    tSlot &load(int slot)
+    {
+        if (!m_tried[slot]) {
+            m_tried[slot] = true;
+            switch (slot) {
+            case crArrow3D: loadStatic(slot, ":/cursors/cur3darrow.cur"); break;
+            case crHand3D: loadStatic(slot, ":/cursors/cur3dhand.cur"); break;
+            case crWait3D: loadAnimated(slot, ":/cursors/cur3dwait.ani"); break;
+            case crMove3D: loadAnimated(slot, ":/cursors/cur3dmove.ani"); break;
+            default: break;
+            }
+        }
+        return m_slots[slot];
+    }
 
     void loadStatic(int slot, const char *path)
     {
@@ -215,6 +228,7 @@ private:
     }
 
     std::array<tSlot, SlotCount> m_slots;
+    std::array<bool, SlotCount> m_tried{};
     QHash<QWidget *, tUse> m_widgets;
     std::vector<int> m_overrides;
     QCursor m_lastOverride;
