@@ -27,7 +27,7 @@ TEST(ExceptionLog, RecordHasTheFieldsInOrderAndEndsWithACarriageReturn)
                                               0x4A3F10, QStringLiteral("vector::_M_range_check"));
     EXPECT_TRUE(desc.startsWith(QStringLiteral("Exception std::out_of_range in module kovrin-files at ")));
     EXPECT_TRUE(desc.endsWith(QStringLiteral(".\nvector::_M_range_check.")));
-    EXPECT_EQ(Record(desc), "kovrin-files\t11/19/11 2:05:09 PM UTC\t004A3F10\tvector::_M_range_check.\r");
+    EXPECT_EQ(Record(desc), "kovrin-files\t11/19/11 2:05:09 PM\t004A3F10\tvector::_M_range_check.\r");
 }
 
 TEST(ExceptionLog, MessageFieldRules)
@@ -48,7 +48,7 @@ TEST(ExceptionLog, MessageFieldRules)
         const QString desc = ExceptionDescription(QStringLiteral("EInOutError"), QStringLiteral("kovrin-files"), 1,
                                                   QString::fromUtf8(c.message));
         const QByteArray rec = Record(desc);
-        const QByteArray head = "kovrin-files\t11/19/11 2:05:09 PM UTC\t004A3F10\t";
+        const QByteArray head = "kovrin-files\t11/19/11 2:05:09 PM\t004A3F10\t";
         ASSERT_TRUE(rec.startsWith(head)) << rec.constData();
         ASSERT_TRUE(rec.endsWith('\r'));
         const QByteArray field = rec.mid(head.size(), rec.size() - head.size() - 1);
@@ -67,7 +67,7 @@ TEST(ExceptionLog, MessageFieldRules)
 
 TEST(ExceptionLog, DescriptionWithoutALineFeedIsTakenWhole)
 {
-    EXPECT_EQ(Record(QStringLiteral("Access violation")), "kovrin-files\t11/19/11 2:05:09 PM UTC\t004A3F10\tAccess violation\r");
+    EXPECT_EQ(Record(QStringLiteral("Access violation")), "kovrin-files\t11/19/11 2:05:09 PM\t004A3F10\tAccess violation\r");
     EXPECT_EQ(Record(QString(1000, QLatin1Char('z'))).count('z'), 260);
 }
 
@@ -85,7 +85,41 @@ TEST(ExceptionLog, MidnightShowsTheDateAlone)
     EXPECT_EQ(Record(QStringLiteral("x\nm."), 0, QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC)),
               "kovrin-files\t2/29/24\t00000000\tm.\r");
     EXPECT_EQ(Record(QStringLiteral("x\nm."), 0, QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1), Qt::UTC)),
-              "kovrin-files\t2/29/24 12:00:01 AM UTC\t00000000\tm.\r");
+              "kovrin-files\t2/29/24 12:00:01 AM\t00000000\tm.\r");
+}
+
+TEST(ExceptionLog, TimeIsTheRegionalLongTimeWithoutItsZone)
+{
+    struct Case { const char *format, *without; };
+    const Case formats[] = {
+        {"h:mm:ss AP t", "h:mm:ss AP"},   // en_US
+        {"HH:mm:ss t", "HH:mm:ss"},       // ru_RU
+        {"t HH:mm:ss", "HH:mm:ss"},       // zh_CN
+        {"H:mm:ss (t)", "H:mm:ss"},       // es_ES
+        {"Bh:mm:ss [t]", "Bh:mm:ss"},     // zh_TW
+        {"h:mm:ss AP, t", "h:mm:ss AP"},  // sq_AL
+        {"H:mm:ss 'ч'. t", "H:mm:ss 'ч'."}, // bg_BG: quoted text stays
+        {"HH:mm:ss tttt", "HH:mm:ss"},
+        {"HH 'o''clock at' mm t", "HH 'o''clock at' mm"},
+        {"HH:mm:ss", "HH:mm:ss"},
+    };
+    for (const auto &c : formats)
+        EXPECT_EQ(TimeFormatWithoutZone(QString::fromUtf8(c.format)), QString::fromUtf8(c.without)) << c.format;
+
+    // Whatever the region, the record names no zone.
+    struct Record { const char *locale, *when; };
+    const Record records[] = {
+        {"en_US", "11/19/11 2:05:09 PM"},
+        {"ru_RU", "19.11.2011 14:05:09"},
+        {"de_DE", "19.11.11 14:05:09"},
+        {"zh_CN", "2011/11/19 14:05:09"},
+        {"es_ES", "19/11/11 14:05:09"},
+    };
+    for (const auto &r : records) {
+        const QByteArray rec = FormatLogRecord(QStringLiteral("k"), Afternoon, QLocale(QString::fromLatin1(r.locale)),
+                                               0, QStringLiteral("x\nm"));
+        EXPECT_EQ(rec.split('\t').at(1), QByteArray(r.when)) << r.locale;
+    }
 }
 
 TEST(ExceptionLog, FirstRecordCreatesTheFileAndTheNextOneAppends)

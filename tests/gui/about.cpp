@@ -117,8 +117,7 @@ TEST_F(AboutWindow, ShowsNameVersionAndSystemAndClosesOnEscape)
         seen = true;
         EXPECT_TRUE(AboutWindowShowing());
         EXPECT_EQ(w->lblTitle->text(), QString::fromUtf8(AppName));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)+$")).match(w->lblVersion->text()).hasMatch())
-            << w->lblVersion->text().toStdString();
+        EXPECT_EQ(w->lblVersion->text(), QStringLiteral("1.0")); // major.minor, as the program has always shown it
         EXPECT_TRUE(w->lblCopyright->text().contains(QString::fromUtf8(AboutYear)));
         EXPECT_TRUE(w->lblCopyright->text().contains(QString::fromUtf8(MakerName)));
         EXPECT_EQ(w->lblTelephone->text(), QString::fromUtf8(MakerTelephone));

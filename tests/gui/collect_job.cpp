@@ -22,6 +22,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +54,52 @@ public:
 
 private:
     QTimer m_poll;
+};
+
+// Keeps the files of a folder from being moved away while it lives, also
+// for root: the folder is made append-only (nothing may leave it); for any
+// other user it is made read-only.
+class tUnmovableFolder {
+public:
+    explicit tUnmovableFolder(const QByteArray &folder) : m_folder(folder)
+    {
+        if (::geteuid() != 0) {
+            m_ok = ::chmod(folder.constData(), 0555) == 0;
+            return;
+        }
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_APPEND_FL;
+            m_ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~tUnmovableFolder() { release(); }
+    bool ok() const { return m_ok; }
+    void release()
+    {
+        if (!m_ok)
+            return;
+        m_ok = false;
+        if (::geteuid() != 0) {
+            ::chmod(m_folder.constData(), 0755);
+            return;
+        }
+        const int fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_APPEND_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_ok = false;
 };
 
 class tScriptedDialogs : public tFileDialogs {
@@ -240,39 +291,82 @@ TEST_F(CopyMoveTest, CancelInTheErrorQuestionAbortsAndKeepsListAndTarget)
     const QByteArray target = dir.mkdir("t");
     load({a, b});
     chooseTarget(target);
-    ::unlink(a.constData());
-    tModalButtonPresser cancel(QStringLiteral("Cancel")); // the question's or the progress window's
-    const tCopyMoveOutcome out =
-        RunCopyMoveJob(window.get(), true, window->model()->rows(), QFile::decodeName(target) + "/");
-    EXPECT_TRUE(out.aborted);
-    // What the window does with an aborted job: the cancel message, nothing changed.
     g_messages.clear();
-    ShowCopyMoveAborted(out);
+    // The target goes away after it was chosen: every file fails, the job asks.
+    ASSERT_EQ(::rmdir(target.constData()), 0);
+    tModalButtonPresser cancel(QStringLiteral("Cancel")); // the question's or the progress window's
+    window->CopyMoveClick(0);
     ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].first, SysErrorText(ECANCELED));
     EXPECT_EQ(g_messages[0].second, mkError);
     EXPECT_EQ(window->model()->rowCount(), 2);
+    EXPECT_EQ(window->edTarget->text(), QFile::decodeName(target) + QLatin1Char('/'));
+    EXPECT_TRUE(window->btnGo->isEnabled());
+}
+
+TEST_F(CopyMoveTest, CancelledMoveTakesOutTheRowsOfMovedFilesAndKeepsTheTarget)
+{
+    const QByteArray a = dir.write("free/a", "1");
+    const QByteArray b = dir.write("held/b", "2");
+    const QByteArray c = dir.write("held/c", "3");
+    const QByteArray target = dir.mkdir("t");
+    load({a, b, c});
+    chooseTarget(target);
+    g_messages.clear();
+    tUnmovableFolder held(dir.native() + "/held");
+    if (!held.ok())
+        GTEST_SKIP() << "cannot keep files from being moved on this file system";
+    tModalButtonPresser cancel(QStringLiteral("Cancel")); // at the question about b
+    window->CopyMoveClick(1);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].first, SysErrorText(ECANCELED));
+    EXPECT_EQ(ReadWholeFile(target + "/a"), QByteArray("1"));
+    EXPECT_EQ(::access(b.constData(), F_OK), 0);
+    // a moved and left the list; b and c stay, and so does the target.
+    ASSERT_EQ(window->model()->rowCount(), 2);
+    EXPECT_EQ(window->model()->row(0).Caption, QStringLiteral("b"));
+    EXPECT_EQ(window->model()->row(1).Caption, QStringLiteral("c"));
+    EXPECT_EQ(window->lblFiles->text(), QStringLiteral("2"));
+    EXPECT_EQ(window->edTarget->text(), QFile::decodeName(target) + QLatin1Char('/'));
+    // The next job finds nothing missing.
+    g_messages.clear();
+    held.release();
+    window->CopyMoveClick(1);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(window->model()->rowCount(), 0);
 }
 
 TEST_F(CopyMoveTest, PartlyFailedMoveCountsOnlyWhatMovedAndKeepsTheRest)
 {
-    const QByteArray a = dir.write("s/a", "1");
-    const QByteArray b = dir.write("s/b", "2");
+    const QByteArray a = dir.write("free/a", "1");
+    const QByteArray b = dir.write("held/b", "2");
     const QByteArray target = dir.mkdir("t");
     load({a, b});
     chooseTarget(target);
-    // b vanishes after the window's presence check: the job must report it,
-    // not hide it, and count only what really moved.
-    ::unlink(b.constData());
-    std::vector<FileRow> rows = window->model()->rows();
-    // The job asks what to do about b: the user skips it.
-    tModalButtonPresser skip(QStringLiteral("Skip"));
-    tCopyMoveOutcome out = RunCopyMoveJob(window.get(), true, rows, QFile::decodeName(target) + "/");
-    EXPECT_FALSE(out.aborted);
-    EXPECT_EQ(out.doneCount, 1);
-    ASSERT_EQ(out.failed.size(), 1);
-    EXPECT_TRUE(out.failed[0].startsWith(QStringLiteral("b: ")));
-    ReportCopyMoveResult(out, true);
-    ASSERT_FALSE(g_messages.empty());
-    EXPECT_TRUE(g_messages[0].first.startsWith(QStringLiteral("These files could not be moved:\r        b: ")));
+    g_messages.clear();
+    tUnmovableFolder held(dir.native() + "/held");
+    if (!held.ok())
+        GTEST_SKIP() << "cannot keep files from being moved on this file system";
+    Show = true;
+    QString reported;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
+            reported = w->lblTitle->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
+    });
+    poll.start(20);
+    tModalButtonPresser skip(QStringLiteral("Skip")); // the job asks about b: the user skips it
+    window->CopyMoveClick(1);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_TRUE(g_messages[0].first.startsWith(QStringLiteral("These files could not be moved:\r        b: ")))
+        << g_messages[0].first.toStdString();
+    EXPECT_EQ(reported, QStringLiteral("Moved to 1 file(s)."));
+    EXPECT_EQ(ReadWholeFile(target + "/a"), QByteArray("1"));
+    EXPECT_EQ(::access(b.constData(), F_OK), 0);
+    ASSERT_EQ(window->model()->rowCount(), 1);
+    EXPECT_EQ(window->model()->row(0).Caption, QStringLiteral("b"));
+    EXPECT_TRUE(window->edTarget->text().isEmpty()); // a finished job forgets the target
 }
 } // namespace

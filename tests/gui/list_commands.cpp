@@ -4,6 +4,7 @@
 #include "core/app/Settings.h"
 #include "core/collect/Sorting.h"
 #include "core/texts/LangTexts.h"
+#include "core/texts/ResultTexts.h"
 #include "gui/collect/MainWindow.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/FindDialog.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -175,6 +178,32 @@ TEST_F(ListCommandsTest, FindNextFromTheDialogAndSearchAgainWalk)
     EXPECT_FALSE(w.mnAgain->isEnabled());
 }
 
+TEST_F(ListCommandsTest, FindNextHandsTheKeyboardToTheListSoF3GoesOn)
+{
+    load({"a.txt", "b.txt", "a.doc"});
+    TfrmKovrin &w = *window;
+    w.mnSortingClick(6);
+    w.activateWindow();
+    w.mnFindClick(0);
+    QApplication::setActiveWindow(w.FindDialog); // the user works in the dialog
+    ASSERT_EQ(QApplication::activeWindow(), w.FindDialog);
+    QTest::keyClicks(w.FindDialog->findChild<QLineEdit *>(), QStringLiteral("a"));
+    QPushButton *findNext = nullptr;
+    for (QPushButton *b : w.FindDialog->findChildren<QPushButton *>())
+        if (b->text() == txtFindNext[0])
+            findNext = b;
+    ASSERT_NE(findNext, nullptr);
+    QTest::mouseClick(findNext, Qt::LeftButton);
+    EXPECT_EQ(selected(), (QList<int>{0}));
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &w; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeWindow(), &w);
+    EXPECT_EQ(QApplication::focusWidget(), w.ListView);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(selected(), (QList<int>{2}));
+    EXPECT_TRUE(g_messages.empty());
+}
+
 TEST_F(ListCommandsTest, ContextMenuShowsFileActionsOnlyForOneRow)
 {
     load({"one.txt", "two.txt", "three.txt"});
@@ -245,6 +274,15 @@ TEST_F(ListCommandsTest, ShortcutsReachTheCommandsAndDisabledOnesDoNothing)
     QApplication::setActiveWindow(&w);
     QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(selected(), (QList<int>{0, 1, 2}));
+    // Also with the focus in the read-only target field: the rows, not its text.
+    w.ListView->clearSelection();
+    w.ShowPathInEdit(w.edTarget, dir.path() + QStringLiteral("/target/"), true);
+    w.ComponentChange();
+    w.edTarget->setFocus();
+    ASSERT_TRUE(w.edTarget->hasFocus());
+    QTest::keyClick(w.edTarget, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(w.edTarget->selectedText().isEmpty());
     QTest::keyClick(&w, Qt::Key_Delete);
     EXPECT_EQ(w.model()->rowCount(), 0);
     QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier); // fewer than three rows: disabled

@@ -215,17 +215,42 @@ TEST(Sound, EmbeddedSoundsPlayOnTheDummyDeviceAndUnknownNamesDoNot)
     EXPECT_FALSE(PlayResourceSound(QString()));
 }
 
-TEST(WindowFrame, CaptionDoubleClickRunsAboutAndNeverMaximises)
+TEST(WindowFrame, CaptionOrBorderDoubleClickRunsAboutAndNeverMaximisesOrResizes)
 {
-    tFramedDialog dlg(nullptr, biMinimize | biMaximize, true);
-    int abouts = 0;
-    dlg.frame()->setAboutAction([&] { ++abouts; });
+    for (const bool sizable : {true, false}) {
+        tFramedDialog dlg(nullptr, biMinimize | biMaximize, sizable);
+        int abouts = 0;
+        dlg.frame()->setAboutAction([&] { ++abouts; });
+        dlg.resize(300, 200);
+        dlg.show();
+        QTest::mouseDClick(dlg.captionBar(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+        EXPECT_EQ(abouts, 1);
+        // Each edge and a corner of the border.
+        for (const QPoint p : {QPoint(1, 100), QPoint(298, 100), QPoint(150, 198), QPoint(150, 1), QPoint(299, 199)})
+            QTest::mouseDClick(&dlg, Qt::LeftButton, Qt::NoModifier, p);
+        EXPECT_EQ(abouts, 6) << sizable;
+        // Inside the border it is no About action.
+        QTest::mouseDClick(&dlg, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+        EXPECT_EQ(abouts, 6);
+        EXPECT_FALSE(dlg.isMaximized());
+        EXPECT_EQ(dlg.size(), QSize(300, 200));
+    }
+}
+
+TEST(WindowFrame, DraggingAnEdgeOfASizableWindowResizesIt)
+{
+    tFramedDialog dlg(nullptr, 0, true);
     dlg.resize(300, 200);
     dlg.show();
-    QTest::mouseDClick(dlg.captionBar(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
-    EXPECT_EQ(abouts, 1);
-    EXPECT_FALSE(dlg.isMaximized());
-    EXPECT_EQ(dlg.size(), QSize(300, 200));
+    dlg.move(100, 100);
+    QApplication::processEvents();
+    const QPoint edge = dlg.mapToGlobal(QPoint(298, 100));
+    SendMouse(&dlg, QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(&dlg, QEvent::MouseMove, edge + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.size(), QSize(300, 200)); // a twitch of the hand is no resize
+    SendMouse(&dlg, QEvent::MouseMove, edge + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(&dlg, QEvent::MouseButtonRelease, edge + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(dlg.size(), QSize(340, 200));
 }
 
 TEST(WindowFrame, WindowMenuCarriesAboutWith2024FullOrReduced)

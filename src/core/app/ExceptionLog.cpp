@@ -48,12 +48,49 @@ QString ExceptionDescription(const QString &className, const QString &moduleName
     return CutText(text, MaxDescription);
 }
 
+QString TimeFormatWithoutZone(const QString &format)
+{
+    // Separators that only set the zone apart from the time go with it:
+    // "h:mm:ss AP, t", "H:mm:ss (t)", "t HH:mm:ss".
+    auto isSeparator = [](QChar c) { return c.isSpace() || c == QLatin1Char(','); };
+    QString f = format;
+    bool quoted = false;
+    for (qsizetype i = 0; i < f.size();) {
+        if (f.at(i) == QLatin1Char('\'')) {
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        if (quoted || f.at(i) != QLatin1Char('t')) {
+            ++i;
+            continue;
+        }
+        qsizetype begin = i, end = i;
+        while (end < f.size() && f.at(end) == QLatin1Char('t'))
+            ++end;
+        if (begin > 0 && end < f.size()
+            && ((f.at(begin - 1) == QLatin1Char('(') && f.at(end) == QLatin1Char(')'))
+                || (f.at(begin - 1) == QLatin1Char('[') && f.at(end) == QLatin1Char(']')))) {
+            --begin;
+            ++end;
+        }
+        while (begin > 0 && isSeparator(f.at(begin - 1)))
+            --begin;
+        if (begin == 0)
+            while (end < f.size() && isSeparator(f.at(end)))
+                ++end;
+        f.remove(begin, end - begin);
+        i = begin;
+    }
+    return f;
+}
+
 QByteArray FormatLogRecord(const QString &programName, const QDateTime &now, const QLocale &locale,
                            quintptr address, const QString &fullDescription)
 {
     QString when = now.toString(locale.dateFormat(QLocale::ShortFormat));
     if (now.time() != QTime(0, 0))
-        when += QLatin1Char(' ') + now.toString(locale.timeFormat(QLocale::LongFormat));
+        when += QLatin1Char(' ') + now.toString(TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 
     const qsizetype lf = fullDescription.indexOf(QLatin1Char('\n'));
     const QString message = CutText(lf < 0 ? fullDescription : fullDescription.mid(lf + 1), MaxLogMessage);

@@ -22,8 +22,12 @@ QString EffectiveLogFileName();
 QString ExceptionDescription(const QString &className, const QString &moduleName, quintptr address,
                              const QString &message);
 
+// The locale's long time format without its time-zone field: the log writes
+// local time and names no zone. Quoted literal text is kept as it is.
+QString TimeFormatWithoutZone(const QString &format);
+
 // One record: program file name, tab, date (short format) and time (long
-// format, left out at exactly midnight), tab, the low 32 bits of the address
+// format without its zone, left out at exactly midnight), tab, the low 32 bits of the address
 // as eight upper-case hexadecimal digits, tab, the text after the first line
 // feed of the description (all of it when there is none) cut to 260
 // characters, and a carriage return.

@@ -631,6 +631,9 @@ void TfrmKovrin::FindDialogFind()
     ListView->selectionModel()->select(idx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ListView->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     ListView->scrollTo(idx);
+    // The keyboard goes to the list, also from the find dialog's Find Next,
+    // so that F3 goes on from here at once.
+    activateWindow();
     ListView->setFocus();
 }
 
@@ -885,16 +888,18 @@ void TfrmKovrin::CopyMoveClick(int tag)
     }
     tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == jtMove, rows, target);
     setFocus();
+    // The rows of the files that were moved leave the list, also when the
+    // user cancelled part way: their sources are gone.
+    if (tag == jtMove && !outcome.doneRows.empty()) {
+        ListView->setUpdatesEnabled(false);
+        m_model->removeRowsAt(outcome.doneRows);
+        ListView->setUpdatesEnabled(true);
+        if (m_model->rowCount() == 0)
+            resetColumnWidths();
+    }
     if (outcome.aborted) {
         ShowCopyMoveAborted(outcome);
     } else {
-        if (tag == jtMove) {
-            ListView->setUpdatesEnabled(false);
-            m_model->removeRowsAt(outcome.doneRows);
-            ListView->setUpdatesEnabled(true);
-            if (m_model->rowCount() == 0)
-                resetColumnWidths();
-        }
         edTarget->clear();
         ReportCopyMoveResult(outcome, tag == jtMove);
         mnShow->setEnabled(!Show);
@@ -1041,6 +1046,13 @@ bool TfrmKovrin::eventFilter(QObject *obj, QEvent *e)
         EditMouseMove();
     if ((obj == ListView->viewport() || obj == btnSource) && ListDragDrop(e))
         return true;
+    // The target field is read-only: Ctrl+A there is the window's Select ALL,
+    // not a selection of the field's text.
+    if (obj == edTarget && e->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(e)->matches(QKeySequence::SelectAll)) {
+        e->ignore();
+        return true;
+    }
     return QWidget::eventFilter(obj, e);
 }
 

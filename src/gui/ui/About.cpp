@@ -30,7 +30,7 @@
 #include <QVBoxLayout>
 
 #ifndef KOVRIN_VERSION
-#define KOVRIN_VERSION "1.0.0"
+#define KOVRIN_VERSION "1.0"
 #endif
 
 QString AboutVersionText;

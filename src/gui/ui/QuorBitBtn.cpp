@@ -6,7 +6,6 @@ TQuorBitBtn::TQuorBitBtn(const QString &text, QWidget *parent) : tHoverWidget(te
 
 void TQuorBitBtn::init()
 {
-    setFlat(true);
     initHover();
 }
 

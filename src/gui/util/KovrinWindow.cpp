@@ -231,20 +231,38 @@ bool tWindowFrame::eventFilter(QObject *obj, QEvent *ev)
         const Qt::Edges e = edgesAt(m_window->mapFromGlobal(m->globalPosition().toPoint()));
         if (!e)
             break;
-        QWindow *wh = m_window->windowHandle();
-        if (wh && wh->startSystemResize(e)) {
-            watchSystemMove();
-        } else {
-            m_manualResize = true;
-            m_resizeEdges = e;
-            m_pressGlobal = m->globalPosition().toPoint();
-            m_startGeometry = m_window->geometry();
-        }
+        // The resize starts when the mouse moves: a window manager that took
+        // over at the press would swallow the second click of a double click
+        // on the border, which is the About action.
+        m_pendingResize = true;
+        m_resizeEdges = e;
+        m_pressGlobal = m->globalPosition().toPoint();
+        m_startGeometry = m_window->geometry();
         return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto *m = static_cast<QMouseEvent *>(ev);
+        const QRect client = m_window->rect().adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth);
+        if (m->button() == Qt::LeftButton && !client.contains(m->position().toPoint())) {
+            m_pendingResize = false;
+            runAbout(); // never maximises, as on the caption
+            return true;
+        }
+        break;
     }
     case QEvent::MouseMove: {
         auto *m = static_cast<QMouseEvent *>(ev);
         const QPoint global = m->globalPosition().toPoint();
+        if (m_pendingResize && (m->buttons() & Qt::LeftButton)
+            && (global - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pendingResize = false;
+            QWindow *wh = m_window->windowHandle();
+            if (wh && wh->startSystemResize(m_resizeEdges)) {
+                watchSystemMove();
+                return true;
+            }
+            m_manualResize = true;
+        }
         if (m_manualResize) {
             const QPoint d = global - m_pressGlobal;
             QRect g = m_startGeometry;
@@ -273,6 +291,7 @@ bool tWindowFrame::eventFilter(QObject *obj, QEvent *ev)
         break;
     }
     case QEvent::MouseButtonRelease:
+        m_pendingResize = false;
         if (m_manualResize) {
             m_manualResize = false;
             finishMoveSize();

@@ -39,8 +39,9 @@ public:
     int frameHeight() const { return CaptionHeight + 2 * BorderWidth; }
     int frameWidth() const { return 2 * BorderWidth; }
 
-    // The About action of this window: the caption's double click and the
-    // default F1 handler. Default: the application's About command.
+    // The About action of this window: a double click on the caption or the
+    // border, and the default F1 handler. Default: the application's About
+    // command.
     void setAboutAction(std::function<void()> f) { m_about = std::move(f); }
     void runAbout();
     // F1 on this window (default: the About action).
@@ -79,6 +80,7 @@ private:
     std::function<void()> m_helpKey;
     // resizing by the window itself where the window manager cannot
     Qt::Edges m_resizeEdges;
+    bool m_pendingResize = false; // pressed on an edge, not moved yet
     bool m_manualResize = false;
     QPoint m_pressGlobal;
     QRect m_startGeometry;
