@@ -11,6 +11,7 @@
 #include "gui/ui/QuorLabel.h"
 #include "gui/util/FileDialogs.h"
 
+#include "CursorCheck.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -178,7 +179,7 @@ TEST_F(CopyMoveTest, CopyRenamesCollisionsKeepsTheListAndForgetsTheTarget)
     EXPECT_TRUE(window->mnShow->isEnabled()); // Show is off
 }
 
-TEST_F(CopyMoveTest, MoveEmptiesTheListAndTheResultWindowCounts)
+TEST_F(CopyMoveTest, MoveEmptiesTheListAndTheResultWindowCountsUnderTheProgramsCursors)
 {
     const QByteArray a = dir.write("s1/a.bin", "A");
     const QByteArray b = dir.write("s2/b.bin", "B");
@@ -192,6 +193,14 @@ TEST_F(CopyMoveTest, MoveEmptiesTheListAndTheResultWindowCounts)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
             reported = w->lblTitle->text();
+            // The program's arrow on the window and its panels, the hand on
+            // what can be clicked.
+            for (QWidget *arrow : {static_cast<QWidget *>(w), static_cast<QWidget *>(w->lblTitle),
+                                   static_cast<QWidget *>(w->imgTitle)})
+                EXPECT_TRUE(ShowsCursorSlot(arrow, crArrow3D)) << arrow->metaObject()->className();
+            for (QWidget *hand : {static_cast<QWidget *>(w->lblShow), static_cast<QWidget *>(w->imgShow),
+                                  static_cast<QWidget *>(w->btnClose)})
+                EXPECT_TRUE(ShowsCursorSlot(hand, crHand3D)) << hand->metaObject()->className();
             QTest::keyClick(w, Qt::Key_Escape);
         }
     });

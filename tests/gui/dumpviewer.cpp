@@ -1,9 +1,11 @@
 // The dump viewer window on real files, driven while its modal loop runs.
+#include "CursorCheck.h"
 #include "support/TempDir.h"
 #include "core/app/Settings.h"
 #include "core/texts/LangTexts.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/FindDialog.h"
+#include "gui/viewer/Calculator.h"
 #include "gui/viewer/DumpViewer.h"
 #include "gui/viewer/HexView.h"
 
@@ -15,6 +17,11 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <climits>
+#include <csignal>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QFile>
 #include <unistd.h>
 #include <QToolButton>
 #include <QMenu>
@@ -127,6 +134,25 @@ TEST(DumpViewer, OpensInHexModeAndSwitchesToBinary)
         EXPECT_EQ(w.ATBinHex->layout().bytesPerLine(), 16);
         EXPECT_FALSE(w.pmHex->isEnabled());
         EXPECT_TRUE(Messages.empty());
+    });
+}
+
+TEST(DumpViewer, ProgramsWaitCursorWhileAFileOpensAndItsArrowAfter)
+{
+    Language = 0;
+    tTempDir dir;
+    const QByteArray path = dir.write("dump.bin", Content());
+    RunViewer(path, [&](TfrmFlDumpER &w) {
+        const QList<QWidget *> viewer{&w, w.PanelPageControl, w.pnlViewer, w.pnlStatus, w.pnlPath,
+                                      w.ATBinHex->viewport()};
+        for (QWidget *x : viewer)
+            EXPECT_TRUE(ShowsCursorSlot(x, crArrow3D)) << x->metaObject()->className();
+        w.ShowStage(TfrmFlDumpER::stStarting);
+        for (QWidget *x : {static_cast<QWidget *>(&w), w.PanelPageControl, w.pnlStarting, w.pnlStatus, w.pnlPath})
+            EXPECT_TRUE(ShowsCursorSlot(x, crWait3D)) << x->metaObject()->className();
+        w.ShowStage(TfrmFlDumpER::stViewer);
+        for (QWidget *x : viewer)
+            EXPECT_TRUE(ShowsCursorSlot(x, crArrow3D)) << x->metaObject()->className();
     });
 }
 
@@ -270,6 +296,101 @@ TEST(DumpViewer, LongPathIsShortenedWithTheFullPathAsTooltip)
         EXPECT_EQ(w.lblPath->text(), QString::fromUtf8(shortPath));
         EXPECT_TRUE(w.lblPath->toolTip().isEmpty());
     });
+}
+
+// Stand-ins for the desktop's calculators: each writes its name and
+// arguments to a log and waits until it is told to end.
+class CalculatorTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_path = qgetenv("PATH"); }
+    void TearDown() override
+    {
+        for (qint64 pid : started)
+            ::kill(pid_t(pid), SIGTERM);
+        qputenv("PATH", m_path);
+    }
+    void install(const QStringList &names)
+    {
+        const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+        for (const QString &n : names) {
+            const QByteArray script = "#!/bin/sh\necho \"" + n.toUtf8() + " $*\" >> '" + dir.native()
+                + "/log'\ntrap 'kill $! 2>/dev/null; exit 0' TERM\n" + sleep + " 300 &\nwait\n";
+            const QByteArray file = dir.write("bin/" + n.toUtf8(), script);
+            QFile::setPermissions(QFile::decodeName(file), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", dir.native() + "/bin");
+    }
+    qint64 show()
+    {
+        const qint64 pid = ShowCalculator();
+        if (pid > 0)
+            started.push_back(pid);
+        return pid;
+    }
+    // The log once it holds n lines (the calculators write it as they start).
+    QStringList log(int n)
+    {
+        QElapsedTimer t;
+        t.start();
+        QStringList lines;
+        do {
+            QFile f(dir.path() + QStringLiteral("/log"));
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (lines.size() >= n)
+                break;
+            QTest::qWait(20);
+        } while (t.elapsed() < 10000);
+        return lines;
+    }
+    static bool ended(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray s = stat.readAll();
+        return s.mid(s.lastIndexOf(')') + 2, 1) == "Z";
+    }
+    tTempDir dir;
+    std::vector<qint64> started;
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(CalculatorTest, NoneInstalledStartsNothing)
+{
+    install({});
+    EXPECT_FALSE(FindCalculator());
+    EXPECT_EQ(show(), 0);
+}
+
+TEST_F(CalculatorTest, OneThatStillRunsIsNotStartedAgainAndAnEndedOneIs)
+{
+    install({QStringLiteral("galculator"), QStringLiteral("xcalc")});
+    const qint64 first = show();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(log(1), QStringList{QStringLiteral("galculator ")}); // the first found, no mode argument
+    EXPECT_EQ(show(), 0);
+    EXPECT_EQ(show(), 0);
+    ::kill(pid_t(first), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    while (!ended(first) && t.elapsed() < 10000)
+        QTest::qWait(20);
+    ASSERT_TRUE(ended(first));
+    EXPECT_GT(show(), 0);
+    EXPECT_EQ(log(2).size(), 2);
+}
+
+TEST_F(CalculatorTest, GnomeCalculatorOpensInProgrammerModeAndIsStartedAgainToComeForward)
+{
+    install({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc")});
+    ASSERT_GT(show(), 0);
+    // A running one is brought forward by a second start, which hands over to it.
+    ASSERT_GT(show(), 0);
+    EXPECT_EQ(log(2), (QStringList{QStringLiteral("gnome-calculator --mode=programming"),
+                                   QStringLiteral("gnome-calculator --mode=programming")}));
 }
 
 TEST(HexView, ScrollsThroughMoreLinesThanTheScrollBarCounts)

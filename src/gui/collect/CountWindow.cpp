@@ -33,6 +33,7 @@ void TfrmCount::FormCreate()
     setFont(f);
     setWindowIcon(AppIcon());
     setWindowTitle(AppNameText());
+    SetCursorSlot(this, crArrow3D); // the panels take it from the window
     tCaptionStyle cs = captionBar()->captionStyle();
     cs.FontFace = QStringLiteral("Trebuchet MS");
     cs.FontPointSize = 14; // 19 pixels

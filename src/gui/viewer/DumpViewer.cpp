@@ -16,6 +16,7 @@
 #include "gui/util/Shell.h"
 #include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
+#include "gui/viewer/Calculator.h"
 #include "gui/viewer/HexView.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,12 +62,6 @@ QToolButton *SpeedButton(QWidget *parent, int width, const QColor &color)
 }
 
 } // namespace
-
-QStringList CalculatorPrograms()
-{
-    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("mate-calc"),
-            QStringLiteral("galculator"), QStringLiteral("xcalc")};
-}
 
 TfrmFlDumpER::TfrmFlDumpER(QWidget *parent) : tFramedDialog(parent, biMaximize, true)
 {
@@ -397,19 +391,20 @@ void TfrmFlDumpER::LoadDumpFile()
 
 void TfrmFlDumpER::ShowStage(tStage Stage)
 {
-    const Qt::CursorShape shape = Stage == stStarting ? Qt::WaitCursor : Qt::ArrowCursor;
-    setCursor(shape);
-    PanelPageControl->setCursor(shape);
+    // The program's animated wait cursor while a file opens, its arrow after.
+    const int slot = Stage == stStarting ? crWait3D : crArrow3D;
+    SetCursorSlot(this, slot);
+    SetCursorSlot(PanelPageControl, slot);
     if (Stage == stStarting) {
-        pnlStarting->setCursor(shape);
+        SetCursorSlot(pnlStarting, slot);
         PageControl->setCurrentWidget(tbsStarting);
     } else {
-        pnlViewer->setCursor(shape);
+        SetCursorSlot(pnlViewer, slot);
         PageControl->setCurrentWidget(tbsViewer);
         ATBinHex->setFocus();
     }
-    pnlStatus->setCursor(shape);
-    pnlPath->setCursor(shape);
+    SetCursorSlot(pnlStatus, slot);
+    SetCursorSlot(pnlPath, slot);
     QCoreApplication::processEvents();
 }
 
@@ -555,19 +550,7 @@ void TfrmFlDumpER::pmHexBinClick(int Tag)
 
 void TfrmFlDumpER::pmPropertiesClick() { ShowFailureText(ShowFileProperties(DumpFileName)); }
 
-void TfrmFlDumpER::pmCalculatorClick()
-{
-    // The first calculator the desktop has; none of them takes its mode on
-    // the command line, so it opens in the mode the user left it in. Nothing
-    // found is not reported.
-    for (const QString &name : CalculatorPrograms()) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (path.isEmpty())
-            continue;
-        DesktopLauncher().startDetached(path, {}, QString());
-        return;
-    }
-}
+void TfrmFlDumpER::pmCalculatorClick() { ShowCalculator(); }
 
 bool TfrmFlDumpER::FormKeyDown(QKeyEvent *e)
 {

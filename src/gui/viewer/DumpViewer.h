@@ -30,9 +30,6 @@ extern const tLangText DumpCaption; // the viewer's own title
 // Shows the file in the viewer modally; returns when the viewer is closed.
 void ShowFileDump(const QByteArray &nativePath, bool ShowOpen);
 
-// The programs the calculator command looks for, in order.
-QStringList CalculatorPrograms();
-
 class TfrmFlDumpER : public tFramedDialog {
     Q_OBJECT
 public:

@@ -658,10 +658,10 @@ qint64 tHexView::findText(const QString &text, bool wholeWords, bool matchCase, 
         return -1;
     tDumpSearch search(text, matchCase, *m_cp);
     search.WholeWords = wholeWords;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetOverrideCursorSlot(crWait3D);
     bool readError = false;
     const qint64 found = search.findNext(m_reader, start, &readError);
-    QApplication::restoreOverrideCursor();
+    RestoreOverrideCursor();
     if (readError)
         reportReadError();
     return found;
