@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libqt6dbus6
+          qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-translations-l10n
           libsdl2-dev libcanberra-dev
           libgtest-dev libbenchmark-dev
           fonts-liberation2 fonts-dejavu-core

@@ -10,10 +10,16 @@
 #include "gui/ui/FindDialog.h"
 #include "gui/ui/QuorBitBtn.h"
 #include "gui/util/FileDialogs.h"
+#include "gui/util/QtTranslations.h"
 
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -59,6 +65,7 @@ protected:
         window.reset();
         Language = 0;
         LangIndex = 0;
+        UseQtTranslations(0);
         SetFileDialogs(nullptr);
         SetMsgHook(nullptr);
     }
@@ -118,6 +125,70 @@ TEST_F(ListCommandsTest, LanguageSwitchRecaptionsEverythingAndBack)
     EXPECT_EQ(w.lblSizeTitle->text(), QStringLiteral(";   Size on disk: "));
     EXPECT_EQ(w.lblSizeEd->text(), QStringLiteral(" bytes"));
     EXPECT_EQ(w.btnExit->text(), QStringLiteral("Exit"));
+}
+
+// What the user reads in a file dialog: its buttons, column headers and the
+// tooltips of its tool buttons.
+struct tDialogTexts {
+    QStringList buttons, columns, tooltips;
+};
+
+// Opens the real dialog through the command, reads it and cancels it.
+tDialogTexts ReadRealDialog(const std::function<void()> &command)
+{
+    tDialogTexts seen;
+    bool read = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg || read)
+            return;
+        read = true;
+        for (QAbstractButton *b : dlg->findChild<QDialogButtonBox *>()->buttons())
+            seen.buttons << b->text();
+        const QAbstractItemModel *m = dlg->findChild<QTreeView *>()->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            seen.columns << m->headerData(c, Qt::Horizontal).toString();
+        for (const char *name : {"backButton", "forwardButton", "toParentButton", "newFolderButton"})
+            seen.tooltips << dlg->findChild<QToolButton *>(QLatin1String(name))->toolTip();
+        dlg->reject();
+    });
+    poll.start(20);
+    SetFileDialogs(nullptr); // the real ones
+    command();
+    EXPECT_TRUE(read);
+    return seen;
+}
+
+TEST_F(ListCommandsTest, FileDialogsAndFolderChooserSpeakTheChosenLanguage)
+{
+    TfrmKovrin &w = *window;
+    const auto switchTo = [&](int lang) {
+        w.LanguageClick(lang);
+        QCoreApplication::processEvents(); // as after a click in the menu
+    };
+    switchTo(1);
+    // The program's own labels, and Qt's texts in Russian.
+    const tDialogTexts open = ReadRealDialog([&] { w.OpenClick(); });
+    EXPECT_EQ(open.buttons, (QStringList{QString::fromUtf8("Открыть"), QString::fromUtf8("Закрыть")}));
+    const QStringList columns{QString::fromUtf8("Имя"), QString::fromUtf8("Размер"), QString::fromUtf8("Тип"),
+                              QString::fromUtf8("Дата изменения")};
+    const QStringList tooltips{QString::fromUtf8("Назад"), QString::fromUtf8("Вперёд"),
+                               QString::fromUtf8("Родительский каталог"), QString::fromUtf8("Создать папку")};
+    EXPECT_EQ(open.columns, columns);
+    EXPECT_EQ(open.tooltips, tooltips);
+    const tDialogTexts folder = ReadRealDialog([&] { w.TargetClick(); });
+    ASSERT_EQ(folder.buttons.size(), 2);
+    EXPECT_EQ(folder.buttons[1], QString::fromUtf8("Отмена"));
+    EXPECT_EQ(folder.columns, columns);
+    EXPECT_EQ(folder.tooltips, tooltips);
+
+    switchTo(0);
+    const tDialogTexts english = ReadRealDialog([&] { w.TargetClick(); });
+    ASSERT_EQ(english.buttons.size(), 2);
+    EXPECT_EQ(english.buttons[1], QStringLiteral("Cancel"));
+    EXPECT_EQ(english.columns, (QStringList{"Name", "Size", "Type", "Date Modified"}));
+    EXPECT_EQ(english.tooltips, (QStringList{"Back", "Forward", "Parent Directory", "Create New Folder"}));
 }
 
 TEST_F(ListCommandsTest, SortOrdersFromMenuAndHeaderWithTheirMarks)

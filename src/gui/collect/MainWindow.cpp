@@ -24,6 +24,7 @@
 #include "gui/util/FileDialogs.h"
 #include "gui/util/KovrinWindow.h"
 #include "gui/util/MeasureCanvas.h"
+#include "gui/util/QtTranslations.h"
 #include "gui/util/Shell.h"
 #include "gui/util/Sound.h"
 #include "gui/util/WindowHelpers.h"
@@ -775,6 +776,7 @@ void TfrmKovrin::ApplyCaptions()
     LangCharset = russian ? 204 : 1;
     LangIndex = russian ? 1 : 0;
     const QString suffix = russian ? QString(8, QLatin1Char(' ')) : QString();
+    UseQtTranslations(Language); // the file dialogs and the folder chooser speak it too
 
     if (auto *frame = tWindowFrame::of(this))
         frame->captionBar()->update();
