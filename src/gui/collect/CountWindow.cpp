@@ -139,6 +139,12 @@ void TfrmCount::FormActivate()
         return;
     ResultActivated = true;
     setWindowTitle(Tr(txtProgramDescription));
+    // The caption shows the description whole: wider where a language needs it.
+    const int needed = captionBar()->widthForTitle(windowTitle()) + frame()->frameWidth();
+    if (needed > width()) {
+        resize(needed, height());
+        CenterWindow(this);
+    }
     QCoreApplication::processEvents();
 }
 

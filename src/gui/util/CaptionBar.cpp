@@ -84,6 +84,16 @@ void tCaptionBar::relayoutButtons()
 
 void tCaptionBar::resizeEvent(QResizeEvent *) { relayoutButtons(); }
 
+int tCaptionBar::widthForTitle(const QString &title) const
+{
+    const int left = 3 + (m_window->windowIcon().isNull() ? 0 : 16 + 4);
+    int right = width() - 2;
+    for (QToolButton *b : {m_btnClose, m_btnMax, m_btnMin})
+        if (b)
+            right = qMin(right, b->x() - 2);
+    return width() - (right - left) + QFontMetrics(captionFont()).horizontalAdvance(title);
+}
+
 void tCaptionBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -51,6 +51,9 @@ public:
     QToolButton *maximizeButton() const { return m_btnMax; }
 
     void relayoutButtons();
+    // The bar's width at which the title shows whole between the icon and
+    // the border icons, as the bar paints them.
+    int widthForTitle(const QString &title) const;
 
 signals:
     void aboutRequested();

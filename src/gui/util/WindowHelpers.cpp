@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <climits>
@@ -115,6 +118,38 @@ void SetSizeGripImage(QLabel *image)
     image->setPixmap(pm);
 }
 
+namespace {
+// The bar lays out its corner only when it is itself resized or its own
+// items change; a caption of the corner's items that grows (a language
+// switch) would leave them behind the corner's overflow button.
+class tCornerFollower : public QObject {
+public:
+    tCornerFollower(QMenuBar *bar, QMenuBar *corner) : QObject(corner), m_bar(bar) { corner->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+        case QEvent::ActionRemoved:
+            // After the corner has taken the change in.
+            QTimer::singleShot(0, m_bar, [bar = m_bar] {
+                QResizeEvent relayout(bar->size(), bar->size());
+                QCoreApplication::sendEvent(bar, &relayout);
+            });
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(obj, e);
+    }
+
+private:
+    QPointer<QMenuBar> m_bar;
+};
+} // namespace
+
 void RightJustifyMenuItem(QMenuBar *bar, QMenu *item)
 {
     if (!bar || !item)
@@ -129,6 +164,7 @@ void RightJustifyMenuItem(QMenuBar *bar, QMenu *item)
         corner->setObjectName(QStringLiteral("rightMenuBar"));
         corner->setNativeMenuBar(false);
         bar->setCornerWidget(corner, Qt::TopRightCorner);
+        new tCornerFollower(bar, corner);
     }
     for (qsizetype i = idx; i < acts.size(); ++i) {
         bar->removeAction(acts[i]);

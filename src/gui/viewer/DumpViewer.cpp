@@ -280,7 +280,8 @@ void TfrmFlDumpER::buildToolbarPage(int lang)
 
 void TfrmFlDumpER::FormCreate()
 {
-    resize(690, 444);
+    // Wide enough for the caption the first activation gives it.
+    resize(qMax(690, captionBar()->widthForTitle(DumpCaption[Language]) + frame()->frameWidth()), 444);
     CenterWindow(this);
     setWindowIcon(AppIcon());
     AddSystemMenuAbout(this);
