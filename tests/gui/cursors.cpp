@@ -1,5 +1,6 @@
-// The cursor set read from the embedded data, the reader's refusal of damaged
-// animated-cursor data, the shared animation timer, and the hover label.
+// The cursor set read from the embedded data, the shared animation timer,
+// and the hover label. The readers' refusal of damaged data is tested under
+// the sanitizers (tests/sanitized/anicursor.cpp).
 #include "gui/ui/AniCursor.h"
 #include "gui/ui/Cursors.h"
 #include "gui/ui/QuorLabel.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 namespace {
 
@@ -24,20 +24,6 @@ QByteArray Embedded(const char *path)
     QFile f(QString::fromLatin1(path));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
     return f.readAll();
-}
-
-void SetU32(QByteArray &d, qsizetype pos, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        d[pos + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-// Body position of the first chunk with that id (searched as bytes).
-qsizetype Body(const QByteArray &d, const char *id)
-{
-    const qsizetype at = d.indexOf(QByteArray(id, 4));
-    EXPECT_GE(at, 0) << id;
-    return at + 8;
 }
 
 // Runs events until cond holds or a generous limit passes.
@@ -100,61 +86,6 @@ TEST(Cursors, EmbeddedCursorsHaveTheirFramesRatesSequencesAndHotSpots)
     // A slot the set does not fill shows the standard arrow.
     EXPECT_EQ(ProgramCursor(4).shape(), Qt::ArrowCursor);
     EXPECT_EQ(ProgramCursor(99).shape(), Qt::ArrowCursor);
-}
-
-TEST(Cursors, DamagedAnimatedCursorDataGivesNoCursor)
-{
-    const QByteArray good = Embedded(":/cursors/cur3dmove.ani");
-    ASSERT_TRUE(ReadAniCursor(good));
-    const qsizetype anih = Body(good, "anih"), seq = Body(good, "seq "), rate = Body(good, "rate");
-    const qsizetype icon = Body(good, "icon");
-
-    const struct {
-        const char *what;
-        std::function<void(QByteArray &)> damage;
-    } cases[] = {
-        {"empty", [](QByteArray &d) { d.clear(); }},
-        {"truncated header", [](QByteArray &d) { d.truncate(20); }},
-        {"cut in the frames", [](QByteArray &d) { d.truncate(d.size() / 2); }},
-        {"not ACON", [](QByteArray &d) { d.replace(8, 4, "WAVE"); }},
-        {"RIFF size past the end", [](QByteArray &d) { SetU32(d, 4, quint32(d.size())); }},
-        {"chunk size past the end", [&](QByteArray &d) { SetU32(d, anih - 4, 0xFFFFFFF0u); }},
-        {"header chunk too short", [&](QByteArray &d) { SetU32(d, anih - 4, 8); }},
-        {"zero frames", [&](QByteArray &d) { SetU32(d, anih + 4, 0); }},
-        {"zero steps", [&](QByteArray &d) { SetU32(d, anih + 8, 0); }},
-        {"huge frame count", [&](QByteArray &d) { SetU32(d, anih + 4, 0xFFFFFFFFu); }},
-        {"huge step count", [&](QByteArray &d) { SetU32(d, anih + 8, 0x7FFFFFFFu); }},
-        {"more frames than icons", [&](QByteArray &d) { SetU32(d, anih + 4, 6); }},
-        {"more steps than the sequence", [&](QByteArray &d) { SetU32(d, anih + 8, 9); }},
-        {"raw bitmap frames", [&](QByteArray &d) { SetU32(d, anih + 32, 2); }},
-        {"sequence index out of range", [&](QByteArray &d) { SetU32(d, seq + 12, 5); }},
-        {"sequence index negative", [&](QByteArray &d) { SetU32(d, seq, 0xFFFFFFFFu); }},
-        {"rate chunk shorter than the steps", [&](QByteArray &d) { SetU32(d, rate - 4, 4); }},
-        {"frame is no cursor file", [&](QByteArray &d) { SetU32(d, icon, 0x00FF00FFu); }},
-        {"frame entry offset past the end", [&](QByteArray &d) { SetU32(d, icon + 6 + 12, 0x7FFFFFF0u); }},
-        {"frame entry size past the end", [&](QByteArray &d) { SetU32(d, icon + 6 + 8, 0x7FFFFFF0u); }},
-        {"frame bitmap of absurd width", [&](QByteArray &d) { SetU32(d, icon + 22 + 4, 0x40000000u); }},
-    };
-    for (const auto &c : cases) {
-        QByteArray d = good;
-        c.damage(d);
-        EXPECT_FALSE(ReadAniCursor(d)) << c.what;
-    }
-
-    // Every shorter copy is refused; random damage never crashes (the
-    // address sanitizer build catches a read past the end).
-    for (qsizetype n = 0; n < good.size(); n += 37)
-        EXPECT_FALSE(ReadAniCursor(good.left(n))) << n;
-    std::mt19937 rng(7);
-    for (int i = 0; i < 300; ++i) {
-        QByteArray d = good;
-        for (int k = 0; k < 4; ++k)
-            d[rng() % d.size()] = char(rng());
-        (void)ReadAniCursor(d);
-    }
-    const QByteArray arrow = Embedded(":/cursors/cur3darrow.cur");
-    for (qsizetype n = 0; n < arrow.size(); n += 53)
-        EXPECT_FALSE(ReadCursorFile(arrow.left(n))) << n;
 }
 
 TEST(Cursors, AnimatedSlotKeepsMovingUntilTheWidgetGoes)
