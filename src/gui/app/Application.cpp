@@ -2,6 +2,7 @@
 
 #include "core/app/ExceptionLog.h"
 #include "core/app/Settings.h"
+#include "gui/app/WindowProbe.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -128,6 +129,7 @@ void ShowErrorBox(const QString &Text, const QString &Title)
 
 KovrinApplication::KovrinApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    InstallWindowProbe(); // for tests of the whole program only (see WindowProbe.h)
 }
 
 bool KovrinApplication::notify(QObject *receiver, QEvent *event)
