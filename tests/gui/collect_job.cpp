@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -52,6 +53,28 @@ public:
         });
         m_poll.start(20);
     }
+
+private:
+    QTimer m_poll;
+};
+
+// Reads the text of the result window whenever one comes up (`look` sees
+// the window too) and closes it with Esc.
+class tResultWindowReader {
+public:
+    explicit tResultWindowReader(std::function<void(TfrmCount *)> look = {})
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, look] {
+            if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
+                reported = w->lblTitle->text();
+                if (look)
+                    look(w);
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        m_poll.start(20);
+    }
+    QString reported;
 
 private:
     QTimer m_poll;
@@ -146,6 +169,19 @@ protected:
         dialogs.folder = QFile::decodeName(folder);
         window->TargetClick();
     }
+    // The files (path below the test folder, content) listed and the empty
+    // folder "t" chosen as target; the messages so far forgotten.
+    QByteArray listWithTarget(std::initializer_list<std::pair<QByteArray, QByteArray>> files)
+    {
+        QList<QByteArray> paths;
+        for (const auto &[path, content] : files)
+            paths << dir.write(path, content);
+        const QByteArray target = dir.mkdir("t");
+        load(paths);
+        chooseTarget(target);
+        g_messages.clear();
+        return target;
+    }
     tTempDir dir;
     tScriptedDialogs dialogs;
     std::unique_ptr<TfrmKovrin> window;
@@ -187,26 +223,18 @@ TEST_F(CopyMoveTest, MoveEmptiesTheListAndTheResultWindowCountsUnderTheProgramsC
     load({a, b});
     chooseTarget(target);
     Show = true;
-    QString reported;
-    // The result window is modal: a timer reads it and closes it with Esc.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
-            reported = w->lblTitle->text();
-            // The program's arrow on the window and its panels, the hand on
-            // what can be clicked.
-            for (QWidget *arrow : {static_cast<QWidget *>(w), static_cast<QWidget *>(w->lblTitle),
-                                   static_cast<QWidget *>(w->imgTitle)})
-                EXPECT_TRUE(ShowsCursorSlot(arrow, crArrow3D)) << arrow->metaObject()->className();
-            for (QWidget *hand : {static_cast<QWidget *>(w->lblShow), static_cast<QWidget *>(w->imgShow),
-                                  static_cast<QWidget *>(w->btnClose)})
-                EXPECT_TRUE(ShowsCursorSlot(hand, crHand3D)) << hand->metaObject()->className();
-            QTest::keyClick(w, Qt::Key_Escape);
-        }
+    tResultWindowReader result([](TfrmCount *w) {
+        // The program's arrow on the window and its panels, the hand on what
+        // can be clicked.
+        for (QWidget *arrow : {static_cast<QWidget *>(w), static_cast<QWidget *>(w->lblTitle),
+                               static_cast<QWidget *>(w->imgTitle)})
+            EXPECT_TRUE(ShowsCursorSlot(arrow, crArrow3D)) << arrow->metaObject()->className();
+        for (QWidget *hand : {static_cast<QWidget *>(w->lblShow), static_cast<QWidget *>(w->imgShow),
+                              static_cast<QWidget *>(w->btnClose)})
+            EXPECT_TRUE(ShowsCursorSlot(hand, crHand3D)) << hand->metaObject()->className();
     });
-    poll.start(20);
     window->CopyMoveClick(1);
-    EXPECT_EQ(reported, QStringLiteral("Moved to 2 file(s)."));
+    EXPECT_EQ(result.reported, QStringLiteral("Moved to 2 file(s)."));
     EXPECT_EQ(window->model()->rowCount(), 0);
     EXPECT_EQ(window->lblFiles->text(), QStringLiteral("0"));
     EXPECT_EQ(ReadWholeFile(target + "/a.bin"), QByteArray("A"));
@@ -253,13 +281,8 @@ TEST_F(CopyMoveTest, GoMenuNearTheRightEdgeEndsAtTheEdge)
 
 TEST_F(CopyMoveTest, MissingSourceIsListedAndNothingIsCopied)
 {
-    const QByteArray a = dir.write("s/a", "1");
-    const QByteArray b = dir.write("s/b", "2");
-    const QByteArray c = dir.write("s/c", "3");
-    const QByteArray target = dir.mkdir("t");
-    load({a, b, c});
-    chooseTarget(target);
-    ::unlink(b.constData());
+    const QByteArray target = listWithTarget({{"s/a", "1"}, {"s/b", "2"}, {"s/c", "3"}});
+    ::unlink((dir.native() + "/s/b").constData());
     window->CopyMoveClick(0);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].first, QStringLiteral("Not found source files:\r        b\r"));
@@ -295,12 +318,7 @@ TEST_F(CopyMoveTest, TargetThatIsASourceFolderOrItsAliasIsRefused)
 
 TEST_F(CopyMoveTest, CancelInTheErrorQuestionAbortsAndKeepsListAndTarget)
 {
-    const QByteArray a = dir.write("s/a", "1");
-    const QByteArray b = dir.write("s/b", "2");
-    const QByteArray target = dir.mkdir("t");
-    load({a, b});
-    chooseTarget(target);
-    g_messages.clear();
+    const QByteArray target = listWithTarget({{"s/a", "1"}, {"s/b", "2"}});
     // The target goes away after it was chosen: every file fails, the job asks.
     ASSERT_EQ(::rmdir(target.constData()), 0);
     tModalButtonPresser cancel(QStringLiteral("Cancel")); // the question's or the progress window's
@@ -315,13 +333,8 @@ TEST_F(CopyMoveTest, CancelInTheErrorQuestionAbortsAndKeepsListAndTarget)
 
 TEST_F(CopyMoveTest, CancelledMoveTakesOutTheRowsOfMovedFilesAndKeepsTheTarget)
 {
-    const QByteArray a = dir.write("free/a", "1");
-    const QByteArray b = dir.write("held/b", "2");
-    const QByteArray c = dir.write("held/c", "3");
-    const QByteArray target = dir.mkdir("t");
-    load({a, b, c});
-    chooseTarget(target);
-    g_messages.clear();
+    const QByteArray target = listWithTarget({{"free/a", "1"}, {"held/b", "2"}, {"held/c", "3"}});
+    const QByteArray b = dir.native() + "/held/b";
     tUnmovableFolder held(dir.native() + "/held");
     if (!held.ok())
         GTEST_SKIP() << "cannot keep files from being moved on this file system";
@@ -347,31 +360,19 @@ TEST_F(CopyMoveTest, CancelledMoveTakesOutTheRowsOfMovedFilesAndKeepsTheTarget)
 
 TEST_F(CopyMoveTest, PartlyFailedMoveCountsOnlyWhatMovedAndKeepsTheRest)
 {
-    const QByteArray a = dir.write("free/a", "1");
-    const QByteArray b = dir.write("held/b", "2");
-    const QByteArray target = dir.mkdir("t");
-    load({a, b});
-    chooseTarget(target);
-    g_messages.clear();
+    const QByteArray target = listWithTarget({{"free/a", "1"}, {"held/b", "2"}});
+    const QByteArray b = dir.native() + "/held/b";
     tUnmovableFolder held(dir.native() + "/held");
     if (!held.ok())
         GTEST_SKIP() << "cannot keep files from being moved on this file system";
     Show = true;
-    QString reported;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
-            reported = w->lblTitle->text();
-            QTest::keyClick(w, Qt::Key_Escape);
-        }
-    });
-    poll.start(20);
+    tResultWindowReader result;
     tModalButtonPresser skip(QStringLiteral("Skip")); // the job asks about b: the user skips it
     window->CopyMoveClick(1);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_TRUE(g_messages[0].first.startsWith(QStringLiteral("These files could not be moved:\r        b: ")))
         << g_messages[0].first.toStdString();
-    EXPECT_EQ(reported, QStringLiteral("Moved to 1 file(s)."));
+    EXPECT_EQ(result.reported, QStringLiteral("Moved to 1 file(s)."));
     EXPECT_EQ(ReadWholeFile(target + "/a"), QByteArray("1"));
     EXPECT_EQ(::access(b.constData(), F_OK), 0);
     ASSERT_EQ(window->model()->rowCount(), 1);
