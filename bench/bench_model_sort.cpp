@@ -56,7 +56,7 @@ int main(int argc, char **argv)
             finder.StartFind(1);
             int found = -1;
             const double s = bench::Time(
-                [&] { found = finder.FindNext(model.findText(), QStringLiteral("zq#absent#qz"), true, false); });
+                [&] { found = finder.FindNext(model.store(), QStringLiteral("zq#absent#qz"), true, false); });
             if (found != -1)
                 std::printf("the absent text was found in row %d\n", found);
             return s;

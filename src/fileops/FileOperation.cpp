@@ -287,6 +287,18 @@ tFileOpResult Engine::run()
         }
     }
 
+    if (req.Check) {
+        std::vector<char> isFile(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+            isFile[size_t(i)] = scannedOk[i] && !S_ISDIR(scanned[i].st_mode);
+        if (!req.Check(isFile)) {
+            res.Refused = true;
+            prog.Phase = tFileOpPhase::Finished;
+            report(true);
+            return res;
+        }
+    }
+
     prog.Phase = tFileOpPhase::Working;
     for (int i = 0; i < n && !cancelled.load(std::memory_order_relaxed); ++i)
         processFile(i);

@@ -46,6 +46,11 @@ struct tFileOpRequest {
     bool RenameOnCollision = true;   // false: a taken name fails that file (EEXIST), still nothing overwritten
     quintptr Owner = 0;              // opaque id of the window that asked
     std::shared_ptr<tFileOpSystem> System; // null: the real system calls
+    // Asked on the worker once every source has had its first look (stat
+    // for a copy, lstat for a move) and before any file is touched, with
+    // whether each source was found as something other than a folder:
+    // false refuses the job there (Refused, every file NotDone).
+    std::function<bool(const std::vector<char> &isFile)> Check;
 };
 
 enum class tFileOpStatus {
@@ -82,6 +87,7 @@ struct tFileOpResult {
     tFileOpKind Operation = tFileOpKind::Copy;
     std::vector<tFileOpOutcome> Files; // one per source, in list order
     bool Aborted = false;              // the user cancelled (cancel() or a Cancel answer)
+    bool Refused = false;              // the request's Check refused the job
     int count(tFileOpStatus s) const;
 };
 

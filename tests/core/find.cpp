@@ -1,4 +1,5 @@
 #include "core/collect/ListFind.h"
+#include "core/collect/RowStore.h"
 #include "core/texts/LangTexts.h"
 
 #include <gtest/gtest.h>
@@ -165,8 +166,9 @@ TEST(ListFind, StartOutsideTheListAfterRowsWereRemovedExaminesOnlyExistingRows)
 TEST(ListFind, NotFoundAsksToStartOverUntilTheAnswerIsNo)
 {
     std::vector<FileRow> rows{Row("alpha", "/x/"), Row("beta", "/x/"), Row("gamma", "/x/")};
-    tFindText packed;
-    packed.assign(rows);
+    tRowStore packed;
+    for (const FileRow &r : rows)
+        packed.append(r);
     tListFinder f;
     f.StartFind(ftNames);
     EXPECT_EQ(f.FindNext(packed, QStringLiteral("gamma"), true, false), 2);

@@ -196,20 +196,6 @@ TEST(ListState, CommandsFollowRowsTargetAndSelection)
     }
 }
 
-TEST(ListState, MissingSourcesAreNamedInListOrder)
-{
-    tTempDir dir;
-    tRowBuilder b;
-    const QByteArray kept = dir.write("kept.txt", "x");
-    const QByteArray gone = dir.write("gone.txt", "x");
-    const QByteArray folder = dir.write("became a folder", "x");
-    std::vector<FileRow> rows{b.make(gone, 0), b.make(kept, 1), b.make(folder, 2)};
-    ASSERT_EQ(::unlink(gone.constData()), 0);
-    ASSERT_EQ(::unlink(folder.constData()), 0);
-    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
-    EXPECT_EQ(MissingSourceNames(rows), (QStringList{"gone.txt", "became a folder"}));
-}
-
 TEST(FileListModel, RemovingScatteredRowsKeepsTheOthersInOrder)
 {
     FileListModel m;

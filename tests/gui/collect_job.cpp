@@ -279,16 +279,26 @@ TEST_F(CopyMoveTest, GoMenuNearTheRightEdgeEndsAtTheEdge)
     EXPECT_EQ(PopupBelowButtonPos(QPoint(900, 500), 1024, false, 226), QPoint(900, 500));
 }
 
-TEST_F(CopyMoveTest, MissingSourceIsListedAndNothingIsCopied)
+TEST_F(CopyMoveTest, MissingSourcesAreListedInListOrderAndNothingIsCopiedOrMoved)
 {
+    // A file gone and a file that became a folder are both missing, for a
+    // copy (which follows links) and a move (which does not) alike.
     const QByteArray target = listWithTarget({{"s/a", "1"}, {"s/b", "2"}, {"s/c", "3"}});
+    const QByteArray c = dir.native() + "/s/c";
     ::unlink((dir.native() + "/s/b").constData());
-    window->CopyMoveClick(0);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].first, QStringLiteral("Not found source files:\r        b\r"));
-    EXPECT_EQ(g_messages[0].second, mkError);
-    EXPECT_TRUE(QDir(QFile::decodeName(target)).isEmpty());
-    EXPECT_EQ(window->model()->rowCount(), 3);
+    ::unlink(c.constData());
+    ASSERT_EQ(::mkdir(c.constData(), 0700), 0);
+    for (int tag : {0, 1}) {
+        SCOPED_TRACE(tag);
+        g_messages.clear();
+        window->CopyMoveClick(tag);
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].first, QStringLiteral("Not found source files:\r        b\r        c\r"));
+        EXPECT_EQ(g_messages[0].second, mkError);
+        EXPECT_TRUE(QDir(QFile::decodeName(target)).isEmpty());
+        EXPECT_EQ(window->model()->rowCount(), 3);
+        EXPECT_EQ(::access((dir.native() + "/s/a").constData(), F_OK), 0);
+    }
 }
 
 TEST_F(CopyMoveTest, TargetThatIsASourceFolderOrItsAliasIsRefused)

@@ -234,7 +234,9 @@ TEST_F(FilesIn, AddFolderFiltersRemembersTheFilterAndCanBeCancelled)
     EXPECT_EQ(NameFilter, QStringLiteral("*.jpg; *.PNG"));
 
     // A long search shows its progress and stops at Cancel, adding nothing.
-    for (int d = 0; d < 200; ++d)
+    // It runs on a worker while the window waits: thousands of folders give
+    // the window time to see it and press Cancel.
+    for (int d = 0; d < 5000; ++d)
         dir.write("big/d" + QByteArray::number(d) + "/f.jpg", "");
     dialogs.folderAnswer = {dir.native() + "/big", QString(), true};
     bool sawProgress = false;

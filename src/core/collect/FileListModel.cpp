@@ -1,12 +1,78 @@
 #include "core/collect/FileListModel.h"
 
+#include "core/collect/FileLoader.h"
 #include "core/collect/Sorting.h"
 #include "core/collect/UriList.h"
 
 #include <QMimeData>
 #include <algorithm>
 
+// ---------------------------------------------------------------- changes
+
+tListChange SortChange(const tRowStore &rows, int sortKind)
+{
+    tListChange c;
+    c.Kind = tListChange::Sort;
+    const std::vector<std::uint32_t> order = SortedOrder(rows, sortKind);
+    std::vector<tRowRecord> sorted;
+    sorted.reserve(order.size());
+    c.NewPosition.resize(order.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(rows.rec(order[i]));
+        c.NewPosition[order[i]] = i;
+    }
+    c.Rows = rows.derive(std::move(sorted));
+    return c;
+}
+
+tListChange MarkChange(const tRowStore &rows)
+{
+    tListChange c;
+    c.Kind = tListChange::Mark;
+    std::vector<tRowRecord> marked(rows.records());
+    c.Duplicates = MarkDuplicates(marked, *rows.text());
+    c.Rows = rows.derive(std::move(marked));
+    return c;
+}
+
+tListChange RemoveChange(const tRowStore &rows, std::vector<std::pair<int, int>> ranges, bool marksRight)
+{
+    tListChange c;
+    c.Kind = tListChange::Remove;
+    const int n = int(rows.size());
+    std::vector<std::pair<int, int>> valid;
+    for (const auto &[a, b] : ranges)
+        if (a <= b && a >= 0 && b < n)
+            valid.emplace_back(a, b);
+    c.Rows = rows.derive(RowsWithout(rows.records(), valid, *rows.text(), marksRight, c.Duplicates));
+    c.Removed = std::move(valid);
+    return c;
+}
+
+std::vector<std::pair<int, int>> RowRanges(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> out;
+    for (int r : rows) {
+        if (!out.empty() && r <= out.back().second + 1)
+            out.back().second = std::max(out.back().second, r);
+        else
+            out.emplace_back(r, r);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- model
+
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+FileListModel::~FileListModel() { joinWorker(); }
+
+void FileListModel::joinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
@@ -19,15 +85,15 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const FileRow &r = m_rows[size_t(index.row())];
+    const tRowRecord &r = m_rows.rec(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return index.column() == 0 ? r.Caption : r.SubItems[siFolder];
+        return index.column() == 0 ? m_rows.nameOf(r).toString() : m_rows.folderOf(r).toString();
     case ImageIndexRole:
-        return r.ImageIndex;
+        return r.Icon == 0xFFFF ? -1 : int(r.Icon);
     case StateIndexRole:
-        return r.StateIndex;
+        return tRowStore::StateIndexOf(r);
     default:
         return {};
     }
@@ -64,7 +130,7 @@ QMimeData *FileListModel::mimeData(const QModelIndexList &indexes) const
     QList<QByteArray> paths;
     paths.reserve(qsizetype(rows.size()));
     for (int r : rows)
-        paths.append(m_rows[size_t(r)].nativePath());
+        paths.append(m_rows.nativePath(r));
     auto *data = new QMimeData;
     data->setData(QStringLiteral("text/uri-list"), EncodeUriList(paths));
     return data;
@@ -84,97 +150,114 @@ void FileListModel::appendRows(std::vector<FileRow> &&batch)
 {
     if (batch.empty())
         return;
-    // One copy of each folder's text for all its rows: less memory, and the
-    // find recognises a folder it has already examined.
-    for (FileRow &r : batch) {
-        QString &folder = r.SubItems[siFolder];
-        auto it = m_folders.constFind(folder);
-        if (it == m_folders.constEnd())
-            m_folders.insert(folder, folder);
-        else
-            folder = it.value();
-    }
-    for (const FileRow &r : batch)
-        m_findText.append(r);
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(batch.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    m_rows.reserve(m_rows.size() + qsizetype(batch.size()));
+    for (const FileRow &r : batch)
+        m_rows.append(r);
+    m_marksRight = false;
     endInsertRows();
     batch.clear();
 }
 
-void FileListModel::removeRowsAt(std::vector<int> indexes)
-{
-    std::sort(indexes.begin(), indexes.end());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-    // Remove contiguous runs from the end so earlier indexes stay valid.
-    int i = int(indexes.size()) - 1;
-    while (i >= 0) {
-        const int last = indexes[size_t(i)];
-        int first = last;
-        while (i > 0 && indexes[size_t(i - 1)] == first - 1) {
-            --i;
-            --first;
-        }
-        --i;
-        if (first < 0 || last >= int(m_rows.size()))
-            continue;
-        beginRemoveRows({}, first, last);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-        endRemoveRows();
-    }
-    m_findText.assign(m_rows);
-}
-
 void FileListModel::clear()
 {
-    if (m_rows.empty())
+    if (m_rows.empty() && m_rows.folderCount() == 0)
         return;
     beginResetModel();
     m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_folders.clear();
-    m_findText.clear();
+    m_marksRight = true;
+    m_duplicates = {};
     endResetModel();
+}
+
+void FileListModel::removeRowsAt(std::vector<int> indexes)
+{
+    applyChange(RemoveChange(m_rows, RowRanges(std::move(indexes)), m_marksRight));
 }
 
 void FileListModel::sortBy(int sortKind)
 {
     if (m_rows.size() < 2)
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Remember where each row was so that selections and the current row follow it.
-    const QModelIndexList persistent = persistentIndexList();
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        m_rows[i].SortSlot = int(i);
-    SortFileRows(m_rows, sortKind);
-    m_findText.assign(m_rows);
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        order[size_t(m_rows[i].SortSlot)] = int(i);
-    QModelIndexList to;
-    to.reserve(persistent.size());
-    for (const QModelIndex &idx : persistent)
-        to.append(index(order[size_t(idx.row())], idx.column()));
-    changePersistentIndexList(persistent, to);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    applyChange(SortChange(m_rows, sortKind));
 }
 
 tDuplicateInfo FileListModel::markDuplicates()
 {
-    std::vector<qsizetype> changed;
-    const tDuplicateInfo info = MarkDuplicates(m_rows, &changed);
-    if (!changed.empty()) {
-        const auto [lo, hi] = std::minmax_element(changed.begin(), changed.end());
-        emit dataChanged(index(int(*lo), 0), index(int(*hi), 0), {StateIndexRole});
-    }
-    return info;
+    applyChange(MarkChange(m_rows));
+    return m_duplicates;
 }
 
-quint64 FileListModel::totalDiskSize() const
+void FileListModel::startChange(std::function<tListChange(const tRowStore &)> work)
 {
-    quint64 total = 0;
-    for (const FileRow &r : m_rows)
-        total += r.Data;
-    return total;
+    joinWorker();
+    m_running = true;
+    m_worker = std::thread([this, work = std::move(work)] {
+        m_change = work(m_rows);
+        QMetaObject::invokeMethod(this, &FileListModel::changeReady, Qt::QueuedConnection);
+    });
+}
+
+tListChange FileListModel::takeChange()
+{
+    joinWorker();
+    m_running = false;
+    return std::move(m_change);
+}
+
+void FileListModel::applyChange(tListChange &&c)
+{
+    switch (c.Kind) {
+    case tListChange::Sort: {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        // Selections and the current row follow their rows.
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex &i : from)
+            to.append(index(int(c.NewPosition[size_t(i.row())]), i.column()));
+        std::swap(m_rows, c.Rows);
+        changePersistentIndexList(from, to);
+        // The marks moved with their rows; they are made anew in the new
+        // order when next asked for.
+        m_marksRight = false;
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        break;
+    }
+    case tListChange::Mark:
+        std::swap(m_rows, c.Rows);
+        m_marksRight = true;
+        m_duplicates = c.Duplicates;
+        if (!m_rows.empty())
+            emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), {StateIndexRole});
+        break;
+    case tListChange::Remove:
+        if (c.Removed.empty()) {
+            std::swap(m_rows, c.Rows);
+        } else if (c.Removed.size() == 1) {
+            beginRemoveRows({}, c.Removed[0].first, c.Removed[0].second);
+            std::swap(m_rows, c.Rows);
+            endRemoveRows();
+        } else {
+            // Many ranges: one reset instead of one removal each.
+            beginResetModel();
+            std::swap(m_rows, c.Rows);
+            endResetModel();
+        }
+        m_marksRight = true;
+        m_duplicates = c.Duplicates;
+        if (!m_rows.empty())
+            emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), {StateIndexRole});
+        break;
+    }
+}
+
+void FileListModel::takeLoad(tLoadResult &result)
+{
+    beginResetModel();
+    std::swap(m_rows, result.Rows);
+    m_marksRight = true;
+    m_duplicates = result.Duplicates;
+    endResetModel();
 }

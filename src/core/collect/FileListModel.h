@@ -1,13 +1,42 @@
 #pragma once
 // The file list as a table model: column 0 the name, column 1 the folder.
-// The rows live in one plain vector; the view only watches it.
+// The rows live compactly in a tRowStore; the view only watches it.
+//
+// Sorting, duplicate marking and removing many rows are worked out on a
+// worker thread from the list as it stands (tListChange) and taken by the
+// list in one step on its own thread; while such a change is being worked
+// out, nothing else may change the list (the window holds its commands back
+// until the change is taken).
 #include "core/collect/Duplicates.h"
 #include "core/collect/FileRow.h"
-#include "core/collect/ListFind.h"
+#include "core/collect/RowStore.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
+#include <functional>
+#include <iterator>
+#include <thread>
+#include <utility>
 #include <vector>
+
+struct tLoadResult;
+
+// A change of the whole list, worked out apart from it.
+struct tListChange {
+    enum tKind { Sort, Mark, Remove };
+    tKind Kind = Sort;
+    tRowStore Rows;                          // the list after the change
+    std::vector<std::uint32_t> NewPosition;  // Sort: the new position of each row
+    std::vector<std::pair<int, int>> Removed; // Remove: the ranges that left, ascending
+    tDuplicateInfo Duplicates;               // Mark, Remove: the marks' counters
+};
+
+// The changes themselves (any thread; the list must not change meanwhile).
+tListChange SortChange(const tRowStore &rows, int sortKind);
+tListChange MarkChange(const tRowStore &rows);
+tListChange RemoveChange(const tRowStore &rows, std::vector<std::pair<int, int>> ranges, bool marksRight);
+
+// Row indexes (any order, repeats allowed) as ascending, disjoint ranges.
+std::vector<std::pair<int, int>> RowRanges(std::vector<int> rows);
 
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -18,6 +47,7 @@ public:
     };
 
     explicit FileListModel(QObject *parent = nullptr);
+    ~FileListModel() override; // waits for a change still being worked out
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -30,25 +60,77 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
     Qt::DropActions supportedDragActions() const override;
 
-    const std::vector<FileRow> &rows() const { return m_rows; }
-    const FileRow &row(int i) const { return m_rows[size_t(i)]; }
+    const tRowStore &store() const { return m_rows; }
+    // One row with its texts, made when asked for.
+    FileRow row(int i) const { return m_rows.row(i); }
 
+    // The rows in list order, each made when reached.
+    class tRows {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = FileRow;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = FileRow;
+            iterator(const tRowStore *s, qsizetype i) : m_s(s), m_i(i) {}
+            FileRow operator*() const { return m_s->row(m_i); }
+            iterator &operator++() { ++m_i; return *this; }
+            bool operator!=(const iterator &o) const { return m_i != o.m_i; }
+            bool operator==(const iterator &o) const { return m_i == o.m_i; }
+        private:
+            const tRowStore *m_s;
+            qsizetype m_i;
+        };
+        explicit tRows(const tRowStore *s) : m_s(s) {}
+        iterator begin() const { return {m_s, 0}; }
+        iterator end() const { return {m_s, m_s->size()}; }
+        qsizetype size() const { return m_s->size(); }
+    private:
+        const tRowStore *m_s;
+    };
+    tRows rows() const { return tRows(&m_rows); }
+
+    // Rows added at the end; their marks are taken as given.
     void appendRows(std::vector<FileRow> &&batch);
-    // Removes the rows at the given indexes (any order, duplicates allowed).
-    void removeRowsAt(std::vector<int> indexes);
     void clear();
-    // Puts the rows in the order of the sort kind; persistent indexes follow.
+    quint64 totalDiskSize() const { return m_rows.totalSize(); }
+    // The marks were made in the present order (no sort or addition since).
+    bool marksUpToDate() const { return m_marksRight; }
+    const tDuplicateInfo &duplicates() const { return m_duplicates; }
+
+    // The same changes worked out on this thread and taken at once.
+    void removeRowsAt(std::vector<int> indexes);
     void sortBy(int sortKind);
     tDuplicateInfo markDuplicates();
-    quint64 totalDiskSize() const;
-    // The rows' names and folders packed for the find, kept in step with the rows.
-    const tFindText &findText() const { return m_findText; }
+
+    // A change worked out on a worker thread from the list as it stands;
+    // changeReady() follows on this thread. One at a time; takeChange()
+    // hands it over, waiting for it when it is not ready yet.
+    void startChange(std::function<tListChange(const tRowStore &)> work);
+    tListChange takeChange();
+    bool changeRunning() const { return m_running; }
+    // Takes a change: the views follow (a sort keeps persistent indexes on
+    // their rows; a single removed range is removed as such, several reset
+    // the list).
+    void applyChange(tListChange &&change);
+    // Takes a finished load: every row in its new place (the views are reset).
+    void takeLoad(tLoadResult &result);
 
     void setColumnCaption(int column, const QString &text);
 
+signals:
+    void changeReady();
+
 private:
-    std::vector<FileRow> m_rows;
+    void joinWorker();
+
+    tRowStore m_rows;
     QString m_captions[2];
-    QHash<QString, QString> m_folders; // the shared text of each folder
-    tFindText m_findText;
+    bool m_marksRight = true;
+    tDuplicateInfo m_duplicates;
+    std::thread m_worker;
+    bool m_running = false;
+    tListChange m_change;
 };

@@ -3,7 +3,9 @@
 #include "core/util/DosTime.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QUtf8StringView>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -15,7 +17,7 @@ qint64 GetClusterSize(const QByteArray &nativePath)
     return qint64(vfs.f_frsize);
 }
 
-static qint64 RoundUpToCluster(qint64 size, qint64 cluster)
+qint64 RoundUpToCluster(qint64 size, qint64 cluster)
 {
     qint64 units = size / cluster;
     if (size % cluster > 0)
@@ -52,28 +54,27 @@ QString ExtensionOf(const QString &name)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-qint64 tRowBuilder::clusterFor(dev_t dev, const QByteArray &path)
+qint64 tClusterCache::clusterFor(dev_t dev, const char *path)
 {
-    // One volume query per file system, not per file.
     auto it = m_clusters.find(dev);
     if (it != m_clusters.end())
         return it->second;
-    const qint64 c = GetClusterSize(path);
+    const qint64 c = GetClusterSize(QByteArray::fromRawData(path, qsizetype(strlen(path))));
     if (c > 0)
         m_clusters.emplace(dev, c);
     return c;
 }
 
-int tRowBuilder::iconIndexFor(const QString &fileName)
+int tIconTable::indexFor(QStringView fileName)
 {
-    // Icons follow the MIME type guessed from the name alone (the file is
-    // never opened), cached by extension so each type is looked up once.
-    const QString ext = ExtensionOf(fileName);
-    const QString key = ext.isEmpty() ? fileName : ext.toLower();
+    // Cached by extension so each type is looked up once.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QStringView ext = dot < 0 ? QStringView() : fileName.mid(dot + 1);
+    const QString key = ext.isEmpty() ? fileName.toString() : ext.toString().toLower();
     auto it = m_indexByKey.constFind(key);
     if (it != m_indexByKey.constEnd())
         return it.value();
-    const QString mime = m_db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
+    const QString mime = QMimeDatabase().mimeTypeForFile(fileName.toString(), QMimeDatabase::MatchExtension).name();
     int index = m_indexByMime.value(mime, -1);
     if (index < 0) {
         index = int(m_mimeNames.size());
@@ -100,7 +101,7 @@ FileRow tRowBuilder::make(const QByteArray &nativePath, qsizetype rowsBefore)
     if (::stat(nativePath.constData(), &st) == 0) {
         dos = PackDosFileTime(st.st_mtim.tv_sec);
         if (!S_ISDIR(st.st_mode)) {
-            const qint64 cluster = clusterFor(st.st_dev, nativePath);
+            const qint64 cluster = m_clusters.clusterFor(st.st_dev, nativePath.constData());
             if (cluster > 0)
                 row.Data = quint64(RoundUpToCluster(qint64(st.st_size), cluster));
         }

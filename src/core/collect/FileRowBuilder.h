@@ -5,7 +5,6 @@
 #include "core/collect/FileRow.h"
 
 #include <QHash>
-#include <QMimeDatabase>
 #include <QStringList>
 #include <sys/types.h>
 #include <unordered_map>
@@ -17,6 +16,8 @@ bool GetSizeOnDisk(const QByteArray &nativePath, qint64 &size, qint64 &sizeOnDis
 
 // Allocation unit (f_frsize) of the file system holding the path; 0 on failure.
 qint64 GetClusterSize(const QByteArray &nativePath);
+// The size rounded up to whole allocation units.
+qint64 RoundUpToCluster(qint64 size, qint64 cluster);
 
 // Order key: a row count as upper-case hexadecimal with at least four digits.
 QString OrderKey(qsizetype rowsBefore);
@@ -24,21 +25,41 @@ QString OrderKey(qsizetype rowsBefore);
 // The text after the last dot of a name, without the dot; empty without a dot.
 QString ExtensionOf(const QString &name);
 
+// The program's icon list: index -> MIME type name, the type guessed from
+// the name alone (the file is never opened), looked up once per extension.
+// A load works on its own copy and hands it back, so the windows never read
+// a list that is growing.
+class tIconTable {
+public:
+    int indexFor(QStringView fileName);
+    const QStringList &mimeTypes() const { return m_mimeNames; }
+
+private:
+    QHash<QString, int> m_indexByKey;  // lower-case extension (or bare name) -> index
+    QHash<QString, int> m_indexByMime; // MIME type name -> index
+    QStringList m_mimeNames;
+};
+
+// One volume query per file system, not per file.
+class tClusterCache {
+public:
+    qint64 clusterFor(dev_t dev, const char *path);
+
+private:
+    std::unordered_map<dev_t, qint64> m_clusters;
+};
+
 class tRowBuilder {
 public:
     // One row for the file at nativePath, as the rowsBefore-th row of the list.
     FileRow make(const QByteArray &nativePath, qsizetype rowsBefore);
 
-    // The icon list: index -> MIME type name. The windows turn each into a picture.
-    const QStringList &iconMimeTypes() const { return m_mimeNames; }
-    int iconIndexFor(const QString &fileName);
+    // The icon list; the windows turn each MIME type into a picture.
+    const QStringList &iconMimeTypes() const { return m_icons.mimeTypes(); }
+    int iconIndexFor(const QString &fileName) { return m_icons.indexFor(fileName); }
+    tIconTable &icons() { return m_icons; }
 
 private:
-    qint64 clusterFor(dev_t dev, const QByteArray &path);
-
-    QMimeDatabase m_db;
-    std::unordered_map<dev_t, qint64> m_clusters;
-    QHash<QString, int> m_indexByKey;  // lower-case extension (or bare name) -> index
-    QHash<QString, int> m_indexByMime; // MIME type name -> index
-    QStringList m_mimeNames;
+    tIconTable m_icons;
+    tClusterCache m_clusters;
 };

@@ -1,5 +1,7 @@
 #include "core/collect/ListFind.h"
 
+#include "core/collect/RowStore.h"
+
 #include "core/texts/LangTexts.h"
 #include "core/util/Format.h"
 
@@ -115,67 +117,6 @@ bool SpansJoint(QStringView name, QStringView folder, const tNeedle &needle)
     return false;
 }
 
-// The rows' texts live in separate blocks spread over the heap. Examining one
-// row is a long chain of work, so the processor fetches the memory (and the
-// address translations) of one row at a time and the walk waits on memory.
-// Reading one code unit at each end of the texts of a few rows ahead, with
-// loads that do not depend on each other, has those fetches run in parallel;
-// this made a walk over 100,000 rows 20 to 40 % faster, where software
-// prefetching gained nothing measurable.
-constexpr int WarmChunk = 4;
-
-inline unsigned EndUnits(const QString &s)
-{
-    const QStringView v(s);
-    return v.isEmpty() ? 0u : unsigned(v.utf16()[0]) + v.utf16()[v.size() - 1];
-}
-
-void WarmRows(const std::vector<FileRow> &rows, int lo, int hi, int findMode)
-{
-    unsigned sink = 0;
-    for (int j = lo; j <= hi; ++j) {
-        const FileRow &row = rows[std::size_t(j)];
-        sink += EndUnits(row.Caption);
-        if (findMode == 1)
-            sink += EndUnits(row.SubItems[siFolder]);
-    }
-#if defined(__GNUC__)
-    asm volatile("" : : "r"(sink)); // keep the loads
-#else
-    static volatile unsigned keep;
-    keep = sink;
-#endif
-}
-
-// Rows of one folder share its text (the list keeps one copy per folder), so
-// within one search a folder's answer is remembered by the address of its text.
-struct tFolderMemo {
-    static constexpr std::size_t Slots = 1024;
-    const QChar *key[Slots] = {};
-    bool hit[Slots] = {};
-};
-
-bool Matches(const FileRow &row, int findMode, const tNeedle &needle, tFolderMemo *memo = nullptr)
-{
-    if (Contains(row.Caption, needle))
-        return true;
-    if (findMode != 1)
-        return false;
-    const QString &folder = row.SubItems[siFolder];
-    if (needle.hasTab)
-        return Contains(folder, needle) || SpansJoint(row.Caption, folder, needle);
-    if (!memo || folder.isEmpty())
-        return Contains(folder, needle);
-    const QChar *k = folder.constData();
-    const std::size_t slot = (quintptr(k) >> 4) % tFolderMemo::Slots;
-    if (memo->key[slot] == k)
-        return memo->hit[slot];
-    const bool r = Contains(folder, needle);
-    memo->key[slot] = k;
-    memo->hit[slot] = r;
-    return r;
-}
-
 } // namespace
 
 bool IsBlankFindText(const QString &text)
@@ -207,10 +148,19 @@ void tListFinder::SetFindRange(int rowCount, bool down)
 
 bool tListFinder::RowMatches(const FileRow &row, const QString &text, bool matchCase) const
 {
-    return Matches(row, FindMode, tNeedle(text, matchCase));
+    QString examined = row.Caption;
+    if (FindMode == 1)
+        examined += QLatin1Char('\t') + row.SubItems[siFolder];
+    QString wanted = text;
+    if (!matchCase) {
+        for (QString *s : {&examined, &wanted})
+            for (QChar &c : *s)
+                c = QChar(FoldLatin(c.unicode()));
+    }
+    return examined.contains(wanted);
 }
 
-int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matches, const std::function<void(int, int)> &warm)
+int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matches)
 {
     SetFindRange(count, down);
     if (FindContinue)
@@ -221,8 +171,6 @@ int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matc
     if (down) {
         FindFrom = std::max(FindFrom, 0);
         for (int i = FindFrom; i <= FindTo; ++i) {
-            if (warm && (i - FindFrom) % WarmChunk == 0)
-                warm(i, std::min(i + WarmChunk - 1, FindTo));
             if (matches(i)) {
                 FindNextIndex = i + 1;
                 return i;
@@ -232,8 +180,6 @@ int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matc
         FindFrom = std::min(FindFrom, count - 1);
         const int last = std::max(FindTo, 0);
         for (int i = FindFrom; i >= last; --i) {
-            if (warm && (FindFrom - i) % WarmChunk == 0)
-                warm(std::max(i - WarmChunk + 1, last), i);
             if (matches(i)) {
                 FindNextIndex = i - 1;
                 return i;
@@ -243,58 +189,37 @@ int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matc
     return -1;
 }
 
+int tListFinder::FindNext(const tRowStore &rows, const QString &text, bool down, bool matchCase)
+{
+    const int count = int(std::min<qsizetype>(rows.size(), INT_MAX));
+    const tNeedle needle(text, matchCase);
+    // Rows of one folder share its text, so within one search each folder
+    // is examined once: 0 not yet, 1 no match, 2 a match.
+    std::vector<char> folderHit(FindMode == 1 && !needle.hasTab ? rows.folderCount() : 0, 0);
+    return Walk(count, down, [&](int i) {
+        const tRowRecord &r = rows.rec(i);
+        const QStringView name = rows.nameOf(r);
+        if (Contains(name, needle))
+            return true;
+        if (FindMode != 1)
+            return false;
+        const QStringView folder = rows.folderOf(r);
+        if (needle.hasTab)
+            return Contains(folder, needle) || SpansJoint(name, folder, needle);
+        char &hit = folderHit[r.Folder];
+        if (hit == 0)
+            hit = Contains(folder, needle) ? 2 : 1;
+        return hit == 2;
+    });
+}
+
 int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase)
 {
-    const int count = int(std::min<std::size_t>(rows.size(), std::size_t(INT_MAX)));
-    const tNeedle needle(text, matchCase);
-    auto memo = std::make_unique<tFolderMemo>();
-    return Walk(
-        count, down, [&](int i) { return Matches(rows[std::size_t(i)], FindMode, needle, memo.get()); },
-        [&](int lo, int hi) { WarmRows(rows, lo, hi, FindMode); });
-}
-
-void tFindText::clear()
-{
-    Text.clear();
-    Start.clear();
-    NameLen.clear();
-}
-
-void tFindText::append(const FileRow &row)
-{
-    if (Start.empty())
-        Start.push_back(0);
-    Text += row.Caption;
-    Text += QLatin1Char('\t');
-    Text += row.SubItems[siFolder];
-    Text += QLatin1Char('\n');
-    NameLen.push_back(quint32(row.Caption.size()));
-    Start.push_back(quint32(Text.size()));
-}
-
-void tFindText::assign(const std::vector<FileRow> &rows)
-{
-    clear();
-    qsizetype total = 0;
+    tRowStore store;
+    store.reserve(qsizetype(rows.size()));
     for (const FileRow &r : rows)
-        total += r.Caption.size() + r.SubItems[siFolder].size() + 2;
-    Text.reserve(total);
-    Start.reserve(rows.size() + 1);
-    NameLen.reserve(rows.size());
-    for (const FileRow &r : rows)
-        append(r);
-}
-
-int tListFinder::FindNext(const tFindText &rows, const QString &text, bool down, bool matchCase)
-{
-    const tNeedle needle(text, matchCase);
-    const QStringView all(rows.Text);
-    return Walk(rows.count(), down, [&](int i) {
-        const qsizetype start = rows.Start[std::size_t(i)];
-        const qsizetype len = FindMode == 1 ? qsizetype(rows.Start[std::size_t(i) + 1]) - start - 1
-                                            : qsizetype(rows.NameLen[std::size_t(i)]);
-        return Contains(all.mid(start, len), needle);
-    }, {});
+        store.append(r);
+    return FindNext(store, text, down, matchCase);
 }
 
 QString tListFinder::FindRestartWord() const
@@ -302,7 +227,7 @@ QString tListFinder::FindRestartWord() const
     return Tr(txtTopBottom[FindUpward ? 1 : 0]);
 }
 
-int tListFinder::FindOrAskAgain(const tFindText &rows, const QString &text, bool down, bool matchCase,
+int tListFinder::FindOrAskAgain(const tRowStore &rows, const QString &text, bool down, bool matchCase,
                                 const std::function<bool(const QString &question)> &askAgain)
 {
     for (;;) {

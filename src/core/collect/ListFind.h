@@ -3,6 +3,8 @@
 // the rows. The window owns one tListFinder; the dialog, the messages and the
 // selection stay with the window.
 #include "core/collect/FileRow.h"
+
+class tRowStore;
 #include <QString>
 #include <functional>
 #include <vector>
@@ -11,21 +13,6 @@
 // units up to U+0020 and U+007F..U+009F). Such a text is refused before any
 // search; any other text is searched exactly as typed, blanks included.
 bool IsBlankFindText(const QString &text);
-
-// The examined texts of all rows side by side in one buffer, so that a search
-// over many rows reads memory in order instead of chasing every row's strings:
-// row i is its name (NameLen[i] units from Start[i]), a TAB, and its folder,
-// up to one unit before Start[i + 1] (a line feed separates the rows).
-struct tFindText {
-    QString Text;
-    std::vector<quint32> Start;
-    std::vector<quint32> NameLen;
-
-    void clear();
-    void append(const FileRow &row);
-    void assign(const std::vector<FileRow> &rows);
-    int count() const { return int(NameLen.size()); }
-};
 
 // The Tag of the two find commands.
 enum tFindTag : int { ftNames = 0, ftNamesAndFolders = 1 };
@@ -53,7 +40,8 @@ public:
     // The examined text of the row (the caption; for FindMode 1 the caption,
     // a TAB and the folder) holds the text as a contiguous substring. With
     // matchCase off only a-z and A-Z are taken as equal; other letters,
-    // Cyrillic included, must match exactly.
+    // Cyrillic included, must match exactly. Written as plainly as it says;
+    // the walk over the list gives the same answers faster.
     bool RowMatches(const FileRow &row, const QString &text, bool matchCase) const;
 
     // One search: sets the range, continues from FindNextIndex when
@@ -63,9 +51,8 @@ public:
     // A start that lies outside the list (rows were removed since the last
     // find) is pulled back to the nearest existing row. The caller refuses a
     // blank text first (IsBlankFindText).
+    int FindNext(const tRowStore &rows, const QString &text, bool down, bool matchCase);
     int FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase);
-    // The same search over the packed texts of the rows (same result).
-    int FindNext(const tFindText &rows, const QString &text, bool down, bool matchCase);
 
     // Where the question after a failed search offers to start again: "TOP"
     // searching down, "BOTTOM" searching up, in the main window's language.
@@ -75,10 +62,10 @@ public:
     // matched asks the question (the not-found text with the restart word)
     // and starts over from the top (bottom) as long as the answer is yes.
     // Returns the found row, or -1 when the user gave up.
-    int FindOrAskAgain(const tFindText &rows, const QString &text, bool down, bool matchCase,
+    int FindOrAskAgain(const tRowStore &rows, const QString &text, bool down, bool matchCase,
                        const std::function<bool(const QString &question)> &askAgain);
 
 private:
     // The walk both searches share: range, continuation, direction.
-    int Walk(int count, bool down, const std::function<bool(int)> &matches, const std::function<void(int, int)> &warm);
+    int Walk(int count, bool down, const std::function<bool(int)> &matches);
 };

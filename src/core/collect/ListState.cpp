@@ -1,6 +1,5 @@
 #include "core/collect/ListState.h"
 
-#include <sys/stat.h>
 
 tCommandState CommandStateFor(int rowCount, bool hasTarget, bool anySelected)
 {
@@ -14,15 +13,4 @@ tCommandState CommandStateFor(int rowCount, bool hasTarget, bool anySelected)
     s.Sorting = rowCount > 0;
     s.TargetView = hasTarget;
     return s;
-}
-
-QStringList MissingSourceNames(const std::vector<FileRow> &rows)
-{
-    QStringList missing;
-    for (const FileRow &r : rows) {
-        struct stat st;
-        if (::stat(r.nativePath().constData(), &st) != 0 || S_ISDIR(st.st_mode))
-            missing.append(r.Caption);
-    }
-    return missing;
 }

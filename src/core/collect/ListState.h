@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's commands may do with the list as it stands: which
-// commands are enabled, and which listed files are gone before a job.
+// commands are enabled.
 #include "core/collect/FileRow.h"
 
 #include <QStringList>
@@ -17,7 +17,3 @@ struct tCommandState {
     bool TargetView = false;  // open the target folder in the file manager
 };
 tCommandState CommandStateFor(int rowCount, bool hasTarget, bool anySelected);
-
-// The names of the rows whose file no longer exists (or is a folder now), in
-// list order: a job refuses to start while any is listed.
-QStringList MissingSourceNames(const std::vector<FileRow> &rows);

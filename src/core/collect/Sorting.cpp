@@ -1,5 +1,7 @@
 #include "core/collect/Sorting.h"
 
+#include "core/collect/RowStore.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -61,25 +63,6 @@ struct QStringSink {
     void sep() { s.append(QChar(SortKeySep)); }
 };
 
-// Writes the key with a-z already folded, so that the sort compares keys as
-// plain code-unit strings: same order as CompareSortKeys, less work per step.
-struct FoldedSink {
-    char16_t *p;
-    void put(QStringView v)
-    {
-        for (QChar c : v)
-            *p++ = FoldLatin(c.unicode());
-    }
-    void sep() { *p++ = SortKeySep; }
-};
-
-struct KeyRef {
-    const char16_t *p;
-    std::uint32_t len;
-    std::uint32_t row;
-    std::u16string_view view() const { return {p, len}; }
-};
-
 } // namespace
 
 QString SortKey(const FileRow &row, int SortKind)
@@ -113,36 +96,331 @@ int ListViewSortProc(const FileRow &row1, const FileRow &row2, int SortKind)
 
 void SortFileRows(std::vector<FileRow> &rows, int SortKind)
 {
-    const std::size_t count = rows.size();
-    if (count < 2)
+    if (rows.size() < 2)
         return;
-
-    // All keys go into one buffer: one allocation for the whole sort, and the
-    // keys of neighbouring rows stay close in memory.
-    std::vector<qsizetype> lengths(count);
-    qsizetype total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        LengthSink len;
-        BuildKey(rows[i], SortKind, len);
-        lengths[i] = len.n;
-        total += len.n;
-    }
-    std::u16string buffer(std::size_t(total), u'\0');
-    std::vector<KeyRef> keys(count);
-    FoldedSink out{buffer.data()};
-    for (std::size_t i = 0; i < count; ++i) {
-        keys[i] = KeyRef{out.p, std::uint32_t(lengths[i]), std::uint32_t(i)};
-        BuildKey(rows[i], SortKind, out);
-    }
-
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const KeyRef &a, const KeyRef &b) { return a.view() < b.view(); });
-
+    tRowStore store;
+    store.reserve(qsizetype(rows.size()));
+    for (const FileRow &r : rows)
+        store.append(r);
+    const std::vector<std::uint32_t> order = SortedOrder(store, SortKind);
     std::vector<FileRow> sorted;
-    sorted.reserve(count);
-    for (const KeyRef &k : keys)
-        sorted.push_back(std::move(rows[k.row]));
+    sorted.reserve(rows.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(rows[i]));
     rows.swap(sorted);
+}
+
+// ---------------------------------------------------------------- the list's sort
+
+namespace {
+
+// What one order's key is made of, in this sequence:
+//   NumUnits units of a number (time, packed order key, size) or of the
+//   folder rank (the folder order), then, with Ext, the extension and SEP,
+//   then the name and SEP, then, with Rank, two units of the folder rank.
+// Numbers are fixed-width and compare as their hexadecimal texts do; the
+// order key's text (4 to 8 digits and SEP) is packed into its eight bytes.
+// A folder rank stands for the folder's text and SEP: folders whose texts
+// fold equal share a rank, and ranks follow the folded texts.
+struct tShape {
+    int NumUnits = 0;
+    bool Ext = false;
+    bool Rank = false;
+};
+
+tShape ShapeOf(int kind)
+{
+    switch (kind) {
+    case skByName: return {0, false, true};
+    case skByPath: return {2, false, false};
+    case skByTime: return {2, false, true};
+    case skUnsorted: return {4, false, true};
+    case skByExt: return {0, true, true};
+    default: return {4, false, false};
+    }
+}
+
+struct tSrc {
+    std::uint64_t Num;
+    const char16_t *Name;
+    std::uint32_t Rank;
+    std::uint16_t NameLen;
+    std::uint16_t ExtAt;
+};
+
+struct tItem {
+    std::uint64_t Key;
+    std::uint32_t Row;
+    std::uint32_t Len; // key length in units
+};
+
+inline std::uint32_t KeyLength(const tShape &sh, const tSrc &s)
+{
+    return std::uint32_t(sh.NumUnits + (sh.Ext ? s.NameLen - s.ExtAt + 1 : 0) + s.NameLen + 1 + (sh.Rank ? 2 : 0));
+}
+
+// Unit q of a row's key; 0 past its end (below every unit a key holds at
+// that place, so that a key that ends first sorts first).
+inline std::uint32_t Unit(const tShape &sh, const tSrc &s, std::uint32_t q)
+{
+    if (q < std::uint32_t(sh.NumUnits))
+        return std::uint32_t(s.Num >> (16 * (sh.NumUnits - 1 - int(q)))) & 0xFFFF;
+    q -= std::uint32_t(sh.NumUnits);
+    if (sh.Ext) {
+        const std::uint32_t e = std::uint32_t(s.NameLen - s.ExtAt);
+        if (q < e)
+            return FoldLatin(s.Name[s.ExtAt + q]);
+        if (q == e)
+            return SortKeySep;
+        q -= e + 1;
+    }
+    if (q < s.NameLen)
+        return FoldLatin(s.Name[q]);
+    if (q == s.NameLen)
+        return SortKeySep;
+    q -= std::uint32_t(s.NameLen) + 1;
+    if (sh.Rank && q < 2)
+        return q == 0 ? s.Rank >> 16 : s.Rank & 0xFFFF;
+    return 0;
+}
+
+inline std::uint64_t Chunk(const tShape &sh, const tSrc &s, std::uint32_t p)
+{
+    // The common case, four units of the name: read them at once.
+    const std::uint32_t nameStart = std::uint32_t(sh.NumUnits) + (sh.Ext ? std::uint32_t(s.NameLen - s.ExtAt) + 1 : 0);
+    if (p >= nameStart && p + 4 <= nameStart + s.NameLen) {
+        const char16_t *n = s.Name + (p - nameStart);
+        return (std::uint64_t(FoldLatin(n[0])) << 48) | (std::uint64_t(FoldLatin(n[1])) << 32)
+               | (std::uint64_t(FoldLatin(n[2])) << 16) | std::uint64_t(FoldLatin(n[3]));
+    }
+    return (std::uint64_t(Unit(sh, s, p)) << 48) | (std::uint64_t(Unit(sh, s, p + 1)) << 32)
+           | (std::uint64_t(Unit(sh, s, p + 2)) << 16) | std::uint64_t(Unit(sh, s, p + 3));
+}
+
+// The whole order between two rows from unit `from` on: key, then length,
+// then the present position (equal keys keep their order).
+inline bool Less(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b, std::uint32_t from)
+{
+    const std::uint32_t n = std::min(a.Len, b.Len);
+    const tSrc &sa = src[a.Row], &sb = src[b.Row];
+    for (std::uint32_t q = from; q < n; ++q) {
+        const std::uint32_t ua = Unit(sh, sa, q), ub = Unit(sh, sb, q);
+        if (ua != ub)
+            return ua < ub;
+    }
+    if (a.Len != b.Len)
+        return a.Len < b.Len;
+    return a.Row < b.Row;
+}
+
+// Sorts items by their 64-bit keys: least significant 16 bits first, each
+// pass a stable counting sort; passes whose digit is the same for every
+// item are skipped.
+void RadixByKey(tItem *a, std::size_t n, std::vector<tItem> &tmp)
+{
+    if (tmp.size() < n)
+        tmp.resize(n);
+    tItem *from = a, *to = tmp.data();
+    std::vector<std::uint32_t> count(65536);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(count.begin(), count.end(), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ++count[(from[i].Key >> shift) & 0xFFFF];
+        if (count[(from[0].Key >> shift) & 0xFFFF] == n)
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t &c : count) {
+            const std::uint32_t v = c;
+            c = sum;
+            sum += v;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[count[(from[i].Key >> shift) & 0xFFFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != a)
+        std::copy(from, from + n, a);
+}
+
+struct tSorter {
+    tShape sh;
+    const std::vector<tSrc> &src;
+    std::vector<tItem> tmp;
+
+    void sort(tItem *a, std::size_t n, std::uint32_t depth)
+    {
+        while (n > 1) {
+            const std::uint32_t p = depth * 4;
+            if (n <= 16) {
+                for (std::size_t i = 1; i < n; ++i) {
+                    const tItem x = a[i];
+                    std::size_t j = i;
+                    for (; j > 0 && Less(sh, src, x, a[j - 1], p); --j)
+                        a[j] = a[j - 1];
+                    a[j] = x;
+                }
+                return;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                a[i].Key = Chunk(sh, src[a[i].Row], p);
+            if (n >= 4096)
+                RadixByKey(a, n, tmp);
+            else
+                std::sort(a, a + n, [](const tItem &x, const tItem &y) { return x.Key < y.Key; });
+            // Each run of equal units goes on at the next four; rows whose
+            // key ended within these units go first, in their present order.
+            std::size_t biggest = 0, bigAt = 0;
+            for (std::size_t s = 0; s < n;) {
+                std::size_t e = s + 1;
+                while (e < n && a[e].Key == a[s].Key)
+                    ++e;
+                if (e - s > 1) {
+                    tItem *m = std::stable_partition(a + s, a + e, [p](const tItem &x) { return x.Len <= p + 4; });
+                    std::sort(a + s, m, [](const tItem &x, const tItem &y) { return x.Row < y.Row; });
+                    const std::size_t rest = std::size_t((a + e) - m);
+                    if (rest > biggest) {
+                        if (biggest > 1)
+                            sort(a + bigAt, biggest, depth + 1);
+                        biggest = rest;
+                        bigAt = std::size_t(m - a);
+                    } else if (rest > 1) {
+                        sort(m, rest, depth + 1);
+                    }
+                }
+                s = e;
+            }
+            // The largest run goes on here rather than one call deeper.
+            a += bigAt;
+            n = biggest;
+            ++depth;
+        }
+    }
+};
+
+// Compares a folder text with SEP after it against another, a-z folded.
+int CompareFolderKeys(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int d = int(FoldLatin(a[i].unicode())) - int(FoldLatin(b[i].unicode()));
+        if (d != 0)
+            return d;
+    }
+    if (a.size() == b.size())
+        return 0;
+    // One ends here with SEP, the other goes on.
+    const int next = a.size() < b.size() ? int(FoldLatin(b[n].unicode())) : int(FoldLatin(a[n].unicode()));
+    const int d = int(SortKeySep) - next;
+    const int sign = a.size() < b.size() ? 1 : -1;
+    return d != 0 ? sign * d : -sign;
+}
+
+// Ranks of the folders in the order of their texts (without the trailing
+// '/' for the folder order); texts that fold equal share a rank.
+std::vector<std::uint32_t> FolderRanks(const tRowStore &store, bool chopSlash)
+{
+    const std::uint32_t count = store.folderCount();
+    std::vector<std::uint32_t> ids(count), ranks(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        ids[i] = i;
+    auto text = [&](std::uint32_t id) {
+        QStringView t = store.folderText(id);
+        if (chopSlash && !t.isEmpty())
+            t.chop(1);
+        return t;
+    };
+    std::sort(ids.begin(), ids.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return CompareFolderKeys(text(x), text(y)) < 0; });
+    std::uint32_t rank = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && CompareFolderKeys(text(ids[i - 1]), text(ids[i])) != 0)
+            ++rank;
+        ranks[ids[i]] = rank;
+    }
+    return ranks;
+}
+
+std::uint64_t PackedOrderKey(std::uint32_t order)
+{
+    // The text of the order key (at least four hexadecimal digits) and SEP,
+    // a byte each, from the most significant byte down.
+    char digits[8];
+    int n = 0;
+    for (std::uint32_t v = order; v != 0 || n < 4; v >>= 4)
+        digits[n++] = "0123456789ABCDEF"[v & 15];
+    std::uint64_t packed = 0;
+    int at = 7;
+    for (int i = n - 1; i >= 0; --i, --at)
+        packed |= std::uint64_t(std::uint8_t(digits[i])) << (8 * at);
+    if (at >= 0)
+        packed |= std::uint64_t(SortKeySep) << (8 * at);
+    return packed;
+}
+
+// Names or folders holding SEP itself break the units' shortcut (a rank
+// stands for "folder SEP" only when no folder holds SEP): such lists are
+// sorted by the text keys themselves.
+std::vector<std::uint32_t> SortedByTextKeys(const tRowStore &store, int kind)
+{
+    const std::size_t count = std::size_t(store.size());
+    std::vector<QString> keys(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = SortKey(store.row(qsizetype(i)), kind);
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = std::uint32_t(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return CompareSortKeys(keys[a], keys[b]) < 0; });
+    return order;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
+{
+    const std::size_t count = std::size_t(store.size());
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = std::uint32_t(i);
+    if (count < 2)
+        return order;
+
+    const tShape sh = ShapeOf(kind);
+    const bool byPath = kind == skByPath;
+    bool sep = false;
+    for (std::uint32_t f = 0; f < store.folderCount() && !sep; ++f)
+        sep = store.folder(f).Sep;
+    for (const tRowRecord &r : store.records())
+        sep = sep || (r.Flags & rfSepName);
+    if (sep)
+        return SortedByTextKeys(store, kind);
+
+    const std::vector<std::uint32_t> ranks = (sh.Rank || byPath) ? FolderRanks(store, byPath) : std::vector<std::uint32_t>();
+    std::vector<tSrc> src(count);
+    std::vector<tItem> items(count);
+    const tTextStore &text = *store.text();
+    for (std::size_t i = 0; i < count; ++i) {
+        const tRowRecord &r = store.rec(qsizetype(i));
+        tSrc &s = src[i];
+        s.Name = text.data(r.NameAt);
+        s.NameLen = r.NameLen;
+        s.ExtAt = r.ExtAt;
+        s.Rank = ranks.empty() ? 0 : ranks[r.Folder];
+        switch (kind) {
+        case skByPath: s.Num = ranks[r.Folder]; break;
+        case skByTime: s.Num = r.Time; break;
+        case skUnsorted: s.Num = PackedOrderKey(r.Order); break;
+        case skByName:
+        case skByExt: s.Num = 0; break;
+        default: s.Num = r.Size; break;
+        }
+        items[i] = tItem{0, std::uint32_t(i), KeyLength(sh, s)};
+    }
+    tSorter sorter{sh, src, {}};
+    sorter.sort(items.data(), count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = items[i].Row;
+    return order;
 }
 
 int SortKindFromMenuTag(int tag, int current)

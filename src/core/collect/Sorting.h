@@ -3,6 +3,7 @@
 // unit by code unit with only the Latin letters a-z folded to A-Z.
 #include "core/collect/FileRow.h"
 #include <QString>
+#include <cstdint>
 #include <QStringView>
 #include <vector>
 
@@ -45,9 +46,18 @@ int CompareSortKeys(QStringView a, QStringView b);
 int ListViewSortProc(const FileRow &row1, const FileRow &row2, int SortKind);
 
 // Sorts the rows ascending in an order. Rows whose keys compare equal keep
-// their relative order. Each row's key is built once per sort; the result is
-// the same as a stable sort comparing with ListViewSortProc at every step.
+// their relative order: the result is the same as a stable sort comparing
+// with ListViewSortProc at every step.
 void SortFileRows(std::vector<FileRow> &rows, int SortKind);
+
+class tRowStore;
+// The list's rows in an order: for each new position, the row's present
+// index. The same order as SortFileRows gives, made without building the
+// text keys: each order's key is read as units straight from the row (the
+// numbers as fixed-width units, each folder by its rank among the folders),
+// and the rows are put in order a few units at a time, only rows that still
+// tie being looked at further.
+std::vector<std::uint32_t> SortedOrder(const tRowStore &rows, int SortKind);
 
 // The Tag of the Sorting submenu's items.
 enum tSortTag : int { stByName = 1, stByPath, stByExtension, stByTime, stBySize, stUnsorted };

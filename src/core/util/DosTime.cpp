@@ -34,3 +34,21 @@ QString TimeKey(quint32 dosTime)
 {
     return QStringLiteral("%1").arg(dosTime, 8, 16, QLatin1Char('0')).toUpper();
 }
+
+quint32 tDosTimePacker::pack(std::time_t seconds)
+{
+    constexpr std::time_t Quarter = 900;
+    const std::time_t start = seconds - ((seconds % Quarter) + Quarter) % Quarter;
+    if (start != m_start) {
+        m_start = start;
+        std::tm last{};
+        const std::time_t end = start + Quarter - 1;
+        m_uniform = localtime_r(&start, &m_tm) && localtime_r(&end, &last) && m_tm.tm_gmtoff == last.tm_gmtoff
+                    && m_tm.tm_isdst == last.tm_isdst;
+        m_startSecond = m_tm.tm_hour * 3600 + m_tm.tm_min * 60 + m_tm.tm_sec;
+    }
+    const int second = m_startSecond + int(seconds - start);
+    if (!m_uniform || second >= 86400 || m_tm.tm_sec > 59)
+        return PackDosFileTime(seconds);
+    return Pack(m_tm.tm_year + 1900, m_tm.tm_mon + 1, m_tm.tm_mday, second / 3600, (second / 60) % 60, second % 60);
+}

@@ -12,32 +12,62 @@
 #include <QFile>
 #include <cerrno>
 
-bool SameTargetFolder(const FileRow &row, const QString &target)
+namespace {
+// Whether a row's folder is the target: the same text, or the same
+// directory on disk (an alias through a link). Each folder is asked once.
+bool AnyRowInTarget(const tRowStore &rows, const QString &target, const std::vector<QByteArray> &folderNative)
 {
     if (target.isEmpty())
         return false;
-    if (row.SubItems[siFolder] == target)
-        return true;
-    QByteArray folder = row.nativePath();
-    folder.truncate(folder.lastIndexOf('/') + 1);
-    return SameDirectory(folder, QFile::encodeName(target));
+    const QByteArray targetNative = QFile::encodeName(target);
+    std::vector<char> asked(rows.folderCount(), 0);
+    for (const tRowRecord &r : rows.records()) {
+        if (asked[r.Folder])
+            continue;
+        asked[r.Folder] = 1;
+        if (rows.folderOf(r) == target || SameDirectory(folderNative[r.Folder], targetNative))
+            return true;
+    }
+    return false;
 }
+} // namespace
 
-tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<FileRow> &rows, const QString &target)
+tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows, const QString &target, bool checks)
 {
+    tCopyMoveOutcome out;
     tFileOpRequest request;
     request.Operation = move ? tFileOpKind::Move : tFileOpKind::Copy;
-    request.Sources.reserve(rows.size());
-    for (const FileRow &r : rows)
-        request.Sources.push_back(r.nativePath());
+    // Each folder's bytes once, then each row's path.
+    std::vector<QByteArray> folderNative(rows.folderCount());
+    for (quint32 f = 0; f < rows.folderCount(); ++f)
+        folderNative[f] = rows.folderNative(f);
+    request.Sources.reserve(size_t(rows.size()));
+    for (const tRowRecord &r : rows.records())
+        request.Sources.push_back(folderNative[r.Folder] + rows.nameNative(r));
     request.Target = QFile::encodeName(target);
     request.AllowUndo = true;
     request.RenameOnCollision = true;
     request.Owner = quintptr(owner);
+    if (checks) {
+        request.Check = [&](const std::vector<char> &isFile) {
+            if (AnyRowInTarget(rows, target, folderNative)) {
+                out.refusal = tCopyMoveRefusal::SameFolder;
+                return false;
+            }
+            for (size_t i = 0; i < isFile.size(); ++i)
+                if (!isFile[i])
+                    out.missing.append(rows.name(qsizetype(i)).toString());
+            if (!out.missing.isEmpty()) {
+                out.refusal = tCopyMoveRefusal::Missing;
+                return false;
+            }
+            return true;
+        };
+    }
 
     const tFileOpResult result = RunFileOperationWithProgress(owner, std::move(request));
-
-    tCopyMoveOutcome out;
+    if (result.Refused)
+        return out;
     out.aborted = result.Aborted;
     for (size_t i = 0; i < result.Files.size(); ++i) {
         const tFileOpOutcome &f = result.Files[i];
@@ -45,7 +75,7 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<Fil
             ++out.doneCount;
             out.doneRows.push_back(int(i));
         } else if (f.Status == tFileOpStatus::Failed) {
-            out.failed.append(rows[i].Caption + QStringLiteral(": ") + f.Reason);
+            out.failed.append(rows.name(qsizetype(i)).toString() + QStringLiteral(": ") + f.Reason);
         }
     }
     return out;

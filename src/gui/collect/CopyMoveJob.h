@@ -2,7 +2,7 @@
 // The copy or move of every listed file into the target folder, as the main
 // window runs it: the engine on its worker thread, the progress window, and
 // the report at the end.
-#include "core/collect/FileRow.h"
+#include "core/collect/RowStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,15 @@
 
 class QWidget;
 
+enum class tCopyMoveRefusal {
+    None,
+    SameFolder, // a row's folder is the target
+    Missing,    // listed files are gone (or are folders now)
+};
+
 struct tCopyMoveOutcome {
+    tCopyMoveRefusal refusal = tCopyMoveRefusal::None;
+    QStringList missing;           // Missing: the rows' names, in list order
     bool aborted = false;          // the user cancelled the job
     int doneCount = 0;             // files really copied or moved
     std::vector<int> doneRows;     // list rows whose file arrived
@@ -18,12 +26,13 @@ struct tCopyMoveOutcome {
 };
 
 // Runs the job and waits for it (the window stays painted; a progress window
-// appears when the job takes longer than a moment).
-tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<FileRow> &rows, const QString &target);
-
-// True when the target is the row's own folder: the same text with the Latin
-// letters folded, or the same directory on disk (an alias through a link).
-bool SameTargetFolder(const FileRow &row, const QString &target);
+// appears when the job takes longer than a moment). With checks, the job's
+// worker refuses it before touching a file, in its one look at every
+// listed file: first when a row's folder is the target (the same text, or
+// the same directory on disk), then when listed files are gone. The rows
+// must not change until it returns.
+tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows, const QString &target,
+                                bool checks = true);
 
 // The user cancelled: the system's text for a cancelled operation.
 void ShowCopyMoveAborted(const tCopyMoveOutcome &outcome);

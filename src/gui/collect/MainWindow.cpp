@@ -35,6 +35,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -133,7 +134,10 @@ void TfrmKovrin::connectHandlers()
     edTarget->installEventFilter(this);
     ListView->viewport()->installEventFilter(this);
     btnSource->installEventFilter(this);
-    connect(btnCancelLoad, &QPushButton::clicked, this, [this] { m_cancelWalk = true; });
+    connect(btnCancelLoad, &QPushButton::clicked, this, [this] {
+        if (m_loader)
+            m_loader->cancel();
+    });
 
     connect(btnSource, &QPushButton::clicked, this, &TfrmKovrin::OpenClick);
     connect(btnTarget_Set, &QPushButton::clicked, this, &TfrmKovrin::TargetClick);
@@ -225,20 +229,116 @@ void TfrmKovrin::ShowTotalSize()
 
 void TfrmKovrin::MarkDuplicates()
 {
-    Duplicates = m_model->markDuplicates();
+    // Made anew only when the list changed since: after a sort or a load
+    // that did not mark them.
+    if (!m_model->marksUpToDate())
+        RunListChange(MarkChange);
+    Duplicates = m_model->duplicates();
     mnDuplicate->setEnabled(Duplicates.HasDuplicates);
     pmDuplicate->setEnabled(Duplicates.HasDuplicates);
 }
 
-std::vector<int> TfrmKovrin::selectedRows() const
+std::vector<std::pair<int, int>> TfrmKovrin::selectedRanges() const
 {
-    std::vector<int> rows;
-    const QModelIndexList sel = ListView->selectionModel()->selectedRows();
-    rows.reserve(size_t(sel.size()));
-    for (const QModelIndex &i : sel)
-        rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    // From the selection's ranges, never row by row: a million selected rows
+    // are one range.
+    const QItemSelection sel = ListView->selectionModel()->selection();
+    std::vector<std::pair<int, int>> ranges;
+    ranges.reserve(size_t(sel.size()));
+    for (const QItemSelectionRange &r : sel)
+        if (r.isValid())
+            ranges.emplace_back(r.top(), r.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto &r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+void TfrmKovrin::selectRanges(const std::vector<std::pair<int, int>> &ranges)
+{
+    // Cleared first: comparing the old selection with the new one range by
+    // range costs their product.
+    QItemSelectionModel *sm = ListView->selectionModel();
+    sm->clearSelection();
+    if (ranges.empty())
+        return;
+    QItemSelection sel;
+    sel.reserve(qsizetype(ranges.size()));
+    for (const auto &[first, last] : ranges)
+        sel.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(last, 1)));
+    sm->select(sel, QItemSelectionModel::Select);
+}
+
+bool TfrmKovrin::Deferred(std::function<void()> command)
+{
+    if (m_listInUse == 0)
+        return false;
+    m_deferred.push_back(std::move(command));
+    return true;
+}
+
+void TfrmKovrin::RunDeferred()
+{
+    while (m_listInUse == 0 && !m_deferred.empty()) {
+        std::function<void()> command = std::move(m_deferred.front());
+        m_deferred.erase(m_deferred.begin());
+        command();
+    }
+}
+
+void TfrmKovrin::RunListChange(std::function<tListChange(const tRowStore &)> work)
+{
+    ++m_listInUse;
+    {
+        QEventLoop loop;
+        connect(m_model, &FileListModel::changeReady, &loop, &QEventLoop::quit);
+        m_model->startChange(std::move(work));
+        loop.exec();
+    }
+    // Waits here only when the loop was left early (the program ends).
+    tListChange change = m_model->takeChange();
+    --m_listInUse;
+    TakeListChange(std::move(change));
+    if (!m_deferred.empty() && m_listInUse == 0)
+        QTimer::singleShot(0, this, &TfrmKovrin::RunDeferred);
+}
+
+void TfrmKovrin::TakeListChange(tListChange &&change)
+{
+    QItemSelectionModel *sm = ListView->selectionModel();
+    switch (change.Kind) {
+    case tListChange::Sort: {
+        // The selection follows its rows. A whole list stays selected as it
+        // is; anything else is taken off and put back at the new places, so
+        // that the selection model never tracks a row at a time.
+        const std::vector<std::pair<int, int>> sel = selectedRanges();
+        const int n = m_model->rowCount();
+        const bool all = sel.size() == 1 && sel[0] == std::make_pair(0, n - 1);
+        std::vector<int> moved;
+        if (!all && !sel.empty()) {
+            for (const auto &[a, b] : sel)
+                for (int r = a; r <= b; ++r)
+                    moved.push_back(int(change.NewPosition[size_t(r)]));
+            sm->clearSelection();
+        }
+        m_model->applyChange(std::move(change));
+        if (!moved.empty())
+            selectRanges(RowRanges(std::move(moved)));
+        break;
+    }
+    case tListChange::Remove:
+        sm->clearSelection();
+        m_model->applyChange(std::move(change));
+        break;
+    case tListChange::Mark:
+        m_model->applyChange(std::move(change));
+        break;
+    }
 }
 
 void TfrmKovrin::ComponentChange()
@@ -291,7 +391,7 @@ void TfrmKovrin::FormResize()
 
 void TfrmKovrin::OpenClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { OpenClick(); }) || RefusedWhileBusy())
         return;
     tOpenDialogTexts t;
     t.Title = Tr(txtSelectSourceFiles);
@@ -311,106 +411,132 @@ void TfrmKovrin::OpenClick()
 
 void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk)
 {
+    if (Deferred([this, paths, walk] { LoadFiles(paths, walk); }))
+        return;
     if (RefusedWhileBusy())
         return;
     PathColumnWidth = ListView->columnWidth(1);
     SetWorkMode(tWorkMode::Opening);
-    const tGathered found = GatherWithProgress(paths, walk);
-    if (found.Cancelled || found.Files.isEmpty()) {
+    Gauge->setRange(0, int(std::min<qsizetype>(paths.size(), INT_MAX)));
+    Gauge->setValue(0);
+    const qsizetype rowsBefore = m_model->rowCount();
+    const quint64 sizeBefore = m_model->totalDiskSize();
+
+    // The files are looked at on a worker; the window shows how far it got
+    // and stays free. Nothing reaches the list before the load is whole.
+    tFileLoader loader(m_model->store(), m_builder.icons(), paths, walk, skByName);
+    m_loader = &loader;
+    bool cancelled = false;
+    auto cancelOnClick = connect(btnCancelLoad, &QPushButton::clicked, this, [&cancelled] { cancelled = true; });
+    {
+        QEventLoop loop;
+        QPointer<TfrmKovrin> self(this);
+        loader.start(
+            [self, rowsBefore, sizeBefore](tLoadProgress &&p) {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, p = std::move(p), rowsBefore, sizeBefore] {
+                        if (self && self->m_loader)
+                            self->ShowLoadProgress(p, rowsBefore, sizeBefore);
+                    },
+                    Qt::QueuedConnection);
+            },
+            [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+        loop.exec();
+    }
+    // Left early only when the program ends.
+    if (!loader.isFinished())
+        loader.cancel();
+    loader.wait();
+    m_loader = nullptr;
+    disconnect(cancelOnClick);
+    btnCancelLoad->hide();
+    lblLoadingInfo->hide();
+
+    tLoadResult &result = loader.result();
+    // A Cancel pressed while the last files were done still counts: the
+    // rows are not taken.
+    if (result.Cancelled || cancelled || result.Added == 0) {
         SetWorkMode(tWorkMode::List);
         RefreshWindowState();
     } else {
-        LoadRows(found.Files);
+        TakeLoad(result);
     }
-    if (!found.NotFound.isEmpty()) {
+    if (!result.NotFound.isEmpty()) {
         QStringList names;
-        for (const QByteArray &p : found.NotFound)
+        for (const QByteArray &p : result.NotFound)
             names.append(QString::fromUtf8(p));
         ShowListMsg(names, Tr(txtNotAdded), mkError, ListMsgMaxLines);
     }
 }
 
-tGathered TfrmKovrin::GatherWithProgress(const QList<QByteArray> &paths, const tWalkOptions &walk)
+void TfrmKovrin::ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore)
 {
-    // Only folders take a search; plain files go straight to their rows.
-    m_cancelWalk = false;
-    bool searching = false;
-    QElapsedTimer sinceEvents;
-    const tGathered found = GatherFiles(paths, walk, [&](const tWalkProgress &p) {
-        if (!searching) {
-            searching = true;
+    if (p.Searching) {
+        if (!btnCancelLoad->isVisible()) {
             lblLoading->setText(Tr(txtSearching));
             btnCancelLoad->setText(Tr(txtCancel));
             btnCancelLoad->show();
             lblLoadingInfo->show();
             Gauge->setRange(0, 0); // how much is left is not known
-        } else if (sinceEvents.isValid() && sinceEvents.elapsed() < 40) {
-            return !m_cancelWalk;
         }
         const QString folder = QString::fromUtf8(p.Folder);
-        lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(p.Files)}) + QLatin1Char('\n')
+        lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(p.FilesFound)}) + QLatin1Char('\n')
                                 + lblLoadingInfo->fontMetrics().elidedText(folder, Qt::ElideMiddle, qMax(100, pnlLoading->width() - 20)));
-        QCoreApplication::processEvents();
-        sinceEvents.start();
-        return !m_cancelWalk;
-    });
-    if (searching) {
-        btnCancelLoad->hide();
-        lblLoadingInfo->hide();
-        lblLoading->setText(Tr(txtOpening));
+    } else {
+        if (btnCancelLoad->isVisible()) {
+            btnCancelLoad->hide();
+            lblLoadingInfo->hide();
+            lblLoading->setText(Tr(txtOpening));
+        }
+        Gauge->setRange(0, int(std::min<qsizetype>(p.Total, INT_MAX)));
+        Gauge->setValue(int(std::min<qsizetype>(p.Done, INT_MAX)));
     }
-    return found;
+    lblFiles->setText(QString::number(rowsBefore + p.Rows));
+    TotalDiskSize = sizeBefore + p.Size;
+    ShowTotalSize();
+    // The Path column grows to the widest new folder; a folder that cannot
+    // be wider than the column is not measured.
+    const QFontMetrics fm(Label_8_NoBold);
+    const int widest = qMax(1, fm.maxWidth());
+    for (const tFolderEntry &f : p.NewFolders) {
+        if (qint64(widest) * f.Len + 7 <= PathColumnWidth)
+            continue;
+        const int w = fm.horizontalAdvance(m_model->store().text()->view(f.At, f.Len).toString()) + 7;
+        if (PathColumnWidth < w)
+            PathColumnWidth = w;
+    }
 }
 
-void TfrmKovrin::LoadRows(const QList<QByteArray> &files)
+void TfrmKovrin::TakeLoad(tLoadResult &result)
 {
-    Gauge->setRange(0, int(files.size()));
-    Gauge->setValue(0);
-
-    // Rows go to the model in batches; the window is given time to repaint
-    // and move the gauge every few tens of milliseconds, not after every file.
-    std::vector<FileRow> batch;
-    QHash<QString, bool> measuredFolders;
-    const QFontMetrics fm(Label_8_NoBold);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    qsizetype rowsBefore = m_model->rowCount();
-    auto flush = [&](qsizetype done) {
-        for (const FileRow &r : batch)
-            TotalDiskSize += r.Data;
-        m_model->appendRows(std::move(batch));
-        batch.clear();
-        lblFiles->setText(QString::number(m_model->rowCount()));
-        ShowTotalSize();
-        Gauge->setValue(int(done));
-        QCoreApplication::processEvents();
-        sinceEvents.restart();
-    };
-    qsizetype done = 0;
-    for (const QByteArray &path : files) {
-        FileRow row = m_builder.make(path, rowsBefore++);
-        const QString &folder = row.SubItems[siFolder];
-        if (!measuredFolders.contains(folder)) {
-            measuredFolders.insert(folder, true);
-            const int w = fm.horizontalAdvance(folder) + 7;
-            if (PathColumnWidth < w)
-                PathColumnWidth = w;
-        }
-        batch.push_back(std::move(row));
-        ++done;
-        if (sinceEvents.elapsed() >= 40)
-            flush(done);
-    }
-    flush(done);
-
     ListView->setColumnWidth(1, PathColumnWidth);
+    m_builder.icons() = std::move(result.Icons);
+    // The rows selected before the load stay selected, in their new places,
+    // and so does the current row.
+    std::vector<int> selected;
+    for (const auto &[a, b] : selectedRanges())
+        for (int r = a; r <= b; ++r)
+            selected.push_back(int(result.NewPosition[size_t(r)]));
+    const QModelIndex current = ListView->selectionModel()->currentIndex();
+    const int currentRow = current.isValid() ? int(result.NewPosition[size_t(current.row())]) : -1;
+    ListView->setUpdatesEnabled(false);
+    m_model->takeLoad(result);
+    selectRanges(RowRanges(std::move(selected)));
+    if (currentRow >= 0)
+        ListView->selectionModel()->setCurrentIndex(m_model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    SortKind = skByName;
+    if (m_model->rowCount() >= 2)
+        SetSortColumnCaptions();
+    ListView->setUpdatesEnabled(true);
     SetWorkMode(tWorkMode::List);
     RefreshWindowState();
-    ListView->setUpdatesEnabled(false);
-    SortKind = 0;
-    ListViewStartSort();
-    MarkDuplicates();
-    ListView->setUpdatesEnabled(true);
+    if (m_model->rowCount() >= 2) {
+        const std::vector<std::pair<int, int>> sel = selectedRanges();
+        if (sel.size() == 1 && sel[0].first == sel[0].second)
+            ListView->scrollTo(m_model->index(sel[0].first, 0));
+        ListView->setFocus();
+    }
     if (Duplicates.DuplicateCount > 0) {
         ListView->scrollTo(m_model->index(int(qMax<qsizetype>(0, Duplicates.FirstDuplicateIndex)), 0));
         ShowMsg(FormatMsg(Tr(txtFoundDuplicates), {QString::number(Duplicates.DuplicateCount)}), mkInformation);
@@ -427,7 +553,7 @@ QString ListFilesFilter() { return Tr(txtFileLists) + QStringLiteral(" (*.uris)"
 
 void TfrmKovrin::AddFolderClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { AddFolderClick(); }) || RefusedWhileBusy())
         return;
     tAddFolderTexts t;
     t.Title = Tr(txtSelectSourceFolder);
@@ -457,7 +583,7 @@ void TfrmKovrin::AddFolderClick()
 
 void TfrmKovrin::OpenListClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { OpenListClick(); }) || RefusedWhileBusy())
         return;
     const QString file = FileDialogs().chooseListToOpen(this, Tr(txtSelectListToOpen), ListFilesFilter());
     if (file.isEmpty())
@@ -476,15 +602,15 @@ void TfrmKovrin::OpenListClick()
 
 void TfrmKovrin::SaveListClick()
 {
-    if (RefusedWhileBusy() || m_model->rowCount() == 0)
+    if (Deferred([this] { SaveListClick(); }) || RefusedWhileBusy() || m_model->rowCount() == 0)
         return;
     const QString file = FileDialogs().chooseListToSave(this, Tr(txtSaveListAs), ListFilesFilter());
     if (file.isEmpty())
         return;
     QList<QByteArray> paths;
     paths.reserve(m_model->rowCount());
-    for (const FileRow &r : m_model->rows())
-        paths.append(r.nativePath());
+    for (qsizetype i = 0; i < m_model->store().size(); ++i)
+        paths.append(m_model->store().nativePath(i));
     const QByteArray text = EncodeUriList(paths);
     // Whole or not at all: an existing list is replaced only by a complete one.
     QSaveFile out(file);
@@ -556,18 +682,17 @@ void TfrmKovrin::ListViewStartSort()
     if (m_model->rowCount() < 2)
         return;
     SetSortColumnCaptions();
-    const bool wasEnabled = ListView->updatesEnabled();
-    ListView->setUpdatesEnabled(false);
-    m_model->sortBy(SortKind);
-    const QModelIndexList sel = ListView->selectionModel()->selectedRows();
-    if (sel.size() == 1)
-        ListView->scrollTo(sel.first());
-    ListView->setUpdatesEnabled(wasEnabled);
+    RunListChange([kind = SortKind](const tRowStore &rows) { return SortChange(rows, kind); });
+    const std::vector<std::pair<int, int>> sel = selectedRanges();
+    if (sel.size() == 1 && sel[0].first == sel[0].second)
+        ListView->scrollTo(m_model->index(sel[0].first, 0));
     ListView->setFocus();
 }
 
 void TfrmKovrin::ListViewColumnClick(int column)
 {
+    if (Deferred([this, column] { ListViewColumnClick(column); }))
+        return;
     if (column != SortKind) {
         SortKind = column;
         ListViewStartSort();
@@ -576,7 +701,7 @@ void TfrmKovrin::ListViewColumnClick(int column)
 
 void TfrmKovrin::mnSortingClick(int tag)
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this, tag] { mnSortingClick(tag); }) || RefusedWhileBusy())
         return;
     SortKind = SortKindFromMenuTag(tag, SortKind);
     ListViewStartSort();
@@ -586,7 +711,7 @@ void TfrmKovrin::mnSortingClick(int tag)
 
 void TfrmKovrin::mnFindClick(int tag)
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this, tag] { mnFindClick(tag); }) || RefusedWhileBusy())
         return;
     Finder.StartFind(tag & 0xFF);
     FindDialogShown = true;
@@ -599,7 +724,7 @@ void TfrmKovrin::mnFindClick(int tag)
 
 void TfrmKovrin::mnAgainClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { mnAgainClick(); }) || RefusedWhileBusy())
         return;
     Finder.ContinueFind();
     if (FindDialogShown)
@@ -611,7 +736,7 @@ void TfrmKovrin::FindDialogClose() { FindDialogShown = false; }
 
 void TfrmKovrin::FindDialogFind()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { FindDialogFind(); }) || RefusedWhileBusy())
         return;
     const QString text = FindDialog->findText();
     mnAgain->setEnabled(!IsBlankFindText(text));
@@ -619,7 +744,7 @@ void TfrmKovrin::FindDialogFind()
         ShowMsg(Tr(txtSearchBlank), mkError);
         return;
     }
-    const int found = Finder.FindOrAskAgain(m_model->findText(), text, FindDialog->down(), FindDialog->matchCase(),
+    const int found = Finder.FindOrAskAgain(m_model->store(), text, FindDialog->down(), FindDialog->matchCase(),
                                             [](const QString &question) { // AskSearchAgain
                                                 PlayBeep(bkSimple);
                                                 return ShowMsg(question, mkQuestion);
@@ -642,22 +767,19 @@ void TfrmKovrin::FindDialogFind()
 
 void TfrmKovrin::SelectAllClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { SelectAllClick(); }) || RefusedWhileBusy())
         return;
-    ListView->selectAll();
+    ListView->selectAll(); // one range, however many rows
     ListView->setFocus();
     RefreshWindowState();
 }
 
 void TfrmKovrin::DuplicateClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { DuplicateClick(); }) || RefusedWhileBusy())
         return;
-    QItemSelection sel;
-    const std::vector<std::pair<int, int>> ranges = DuplicateRanges(m_model->rows());
-    for (const auto &[first, last] : ranges)
-        sel.select(m_model->index(first, 0), m_model->index(last, 1));
-    ListView->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const std::vector<std::pair<int, int>> ranges = DuplicateRanges(m_model->store().records());
+    selectRanges(ranges);
     if (!ranges.empty())
         ListView->scrollTo(m_model->index(ranges.front().first, 0));
     ListView->setFocus();
@@ -666,9 +788,13 @@ void TfrmKovrin::DuplicateClick()
 
 void TfrmKovrin::DeleteClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { DeleteClick(); }) || RefusedWhileBusy())
         return;
-    m_model->removeRowsAt(selectedRows());
+    std::vector<std::pair<int, int>> ranges = selectedRanges();
+    if (!ranges.empty())
+        RunListChange([ranges = std::move(ranges), marks = m_model->marksUpToDate()](const tRowStore &rows) {
+            return RemoveChange(rows, ranges, marks);
+        });
     if (m_model->rowCount() == 0)
         resetColumnWidths();
     RefreshWindowState();
@@ -676,20 +802,27 @@ void TfrmKovrin::DeleteClick()
 
 void TfrmKovrin::mnReverseClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { mnReverseClick(); }) || RefusedWhileBusy())
         return;
-    ListView->setUpdatesEnabled(false);
+    // The ranges between the selected ones: as few ranges as there were.
     const int n = m_model->rowCount();
-    if (n > 0) {
-        QItemSelection all(m_model->index(0, 0), m_model->index(n - 1, 1));
-        ListView->selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    std::vector<std::pair<int, int>> others;
+    int next = 0;
+    for (const auto &[a, b] : selectedRanges()) {
+        if (a > next)
+            others.emplace_back(next, a - 1);
+        next = b + 1;
     }
+    if (next < n)
+        others.emplace_back(next, n - 1);
+    ListView->setUpdatesEnabled(false);
+    selectRanges(others);
     ListView->setUpdatesEnabled(true);
 }
 
 void TfrmKovrin::ClearClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { ClearClick(); }) || RefusedWhileBusy())
         return;
     ListView->setUpdatesEnabled(false);
     m_model->clear();
@@ -711,13 +844,18 @@ void TfrmKovrin::ListViewChange()
 
 void TfrmKovrin::ListViewMouseDown(const QPoint &pos)
 {
-    const std::vector<int> sel = selectedRows();
+    if (Deferred([this, pos] { ListViewMouseDown(pos); }))
+        return;
+    const std::vector<std::pair<int, int>> sel = selectedRanges();
     if (sel.empty())
         return;
-    const bool single = sel.size() == 1;
-    const QString selectedText = FormatMsg(Tr(txtSelectedItems), {QString::number(sel.size())});
+    qsizetype count = 0;
+    for (const auto &[a, b] : sel)
+        count += b - a + 1;
+    const bool single = count == 1;
+    const QString selectedText = FormatMsg(Tr(txtSelectedItems), {QString::number(count)});
     const QPoint global = ListView->viewport()->mapToGlobal(pos);
-    const FileRow &first = m_model->row(sel.front());
+    const FileRow first = m_model->row(sel.front().first);
     PopupFileName = first.fullPath();
     m_popupNative = first.nativePath();
     if (single) {
@@ -839,7 +977,7 @@ void TfrmKovrin::EditMouseMove()
 
 void TfrmKovrin::TargetClick()
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this] { TargetClick(); }) || RefusedWhileBusy())
         return;
     QString folder;
     if (!BrowseForFolder(this, folder))
@@ -868,46 +1006,44 @@ void TfrmKovrin::btnGoClick()
 
 void TfrmKovrin::CopyMoveClick(int tag)
 {
-    if (RefusedWhileBusy())
+    if (Deferred([this, tag] { CopyMoveClick(tag); }) || RefusedWhileBusy())
         return;
     const QString target = edTarget->text();
-    const auto &rows = m_model->rows();
-    // Same-folder check: by the exact text and by the real directory on
-    // disk (device and inode), so an alias of a source folder is refused too.
-    for (const FileRow &r : rows) {
-        if (SameTargetFolder(r, target)) {
-            ShowMsg(Tr(txtSameFolder), mkError);
-            mnGoAction->setEnabled(false);
-            btnGo->setEnabled(false);
-            edTarget->clear();
-            return;
-        }
-    }
-    const QStringList missing = MissingSourceNames(rows);
-    if (!missing.isEmpty()) {
-        ShowListMsg(missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
-        return;
-    }
-    tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == jtMove, rows, target);
-    setFocus();
-    // The rows of the files that were moved leave the list, also when the
-    // user cancelled part way: their sources are gone.
-    if (tag == jtMove && !outcome.doneRows.empty()) {
-        ListView->setUpdatesEnabled(false);
-        m_model->removeRowsAt(outcome.doneRows);
-        ListView->setUpdatesEnabled(true);
-        if (m_model->rowCount() == 0)
-            resetColumnWidths();
-    }
-    if (outcome.aborted) {
-        ShowCopyMoveAborted(outcome);
-    } else {
+    // The checks before the job (a row's folder is the target; listed files
+    // are gone) are made by the job's worker in its first look at the files.
+    ++m_listInUse;
+    tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == jtMove, m_model->store(), target);
+    --m_listInUse;
+    if (outcome.refusal == tCopyMoveRefusal::SameFolder) {
+        ShowMsg(Tr(txtSameFolder), mkError);
+        mnGoAction->setEnabled(false);
+        btnGo->setEnabled(false);
         edTarget->clear();
-        ReportCopyMoveResult(outcome, tag == jtMove);
-        mnShow->setEnabled(!Show);
+    } else if (outcome.refusal == tCopyMoveRefusal::Missing) {
+        ShowListMsg(outcome.missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
+    } else {
         setFocus();
+        // The rows of the files that were moved leave the list, also when the
+        // user cancelled part way: their sources are gone.
+        if (tag == jtMove && !outcome.doneRows.empty()) {
+            RunListChange([ranges = RowRanges(outcome.doneRows), marks = m_model->marksUpToDate()](const tRowStore &rows) {
+                return RemoveChange(rows, ranges, marks);
+            });
+            if (m_model->rowCount() == 0)
+                resetColumnWidths();
+        }
+        if (outcome.aborted) {
+            ShowCopyMoveAborted(outcome);
+        } else {
+            edTarget->clear();
+            ReportCopyMoveResult(outcome, tag == jtMove);
+            mnShow->setEnabled(!Show);
+            setFocus();
+        }
+        RefreshWindowState();
     }
-    RefreshWindowState();
+    if (!m_deferred.empty())
+        QTimer::singleShot(0, this, &TfrmKovrin::RunDeferred);
 }
 
 void TfrmKovrin::ExitClick() { close(); }
@@ -944,6 +1080,9 @@ void TfrmKovrin::closeEvent(QCloseEvent *e)
         return;
     }
     e->ignore();
+    // Asked again once the list's change is taken.
+    if (Deferred([this] { close(); }))
+        return;
     if (m_closing)
         return;
     if (!FormCloseQuery())

@@ -2,12 +2,14 @@
 // The main window: the file list with its loading screen, the target folder,
 // the menus and the status bar.
 #include "core/collect/FileListModel.h"
+#include "core/collect/FileLoader.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/FolderWalk.h"
 #include "core/collect/ListFind.h"
 #include "gui/collect/MainWindowUi.h"
 
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 class QLineEdit;
@@ -122,9 +124,23 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void EditMouseMove();
-    std::vector<int> selectedRows() const;
-    tGathered GatherWithProgress(const QList<QByteArray> &paths, const tWalkOptions &walk);
-    void LoadRows(const QList<QByteArray> &files);
+    // The selected rows as ascending, disjoint ranges of row indexes.
+    std::vector<std::pair<int, int>> selectedRanges() const;
+    // Replaces the selection by these ranges (ascending, disjoint).
+    void selectRanges(const std::vector<std::pair<int, int>> &ranges);
+    void ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore);
+    void TakeLoad(tLoadResult &result);
+    // Works out a change of the list on a worker thread while the window
+    // goes on (commands that come meanwhile wait, see Deferred), then takes
+    // it, the selection following its rows.
+    void RunListChange(std::function<tListChange(const tRowStore &)> work);
+    void TakeListChange(tListChange &&change);
+    // While the list is being changed off the window's thread (or a job
+    // works on it), a command that would read or change it is put off until
+    // the change is taken, and runs then in the order it came: true when
+    // this one was put off.
+    bool Deferred(std::function<void()> command);
+    void RunDeferred();
     bool ListDragDrop(QEvent *e);
 
     FileListModel *m_model = nullptr;
@@ -132,8 +148,10 @@ private:
     bool m_closing = false;
     QByteArray m_popupNative; // the file the context menu acts on, byte for byte
     bool m_closeConfirmed = false;
-    bool m_cancelWalk = false;
+    tFileLoader *m_loader = nullptr; // the load running, if any
     bool m_includeHidden = false; // the Add folder choice, for this run
+    int m_listInUse = 0;          // list changes or jobs under way
+    std::vector<std::function<void()>> m_deferred;
 };
 
 // Opens the menu with its upper-left corner at the button's lower-left one;
