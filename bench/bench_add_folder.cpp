@@ -13,6 +13,7 @@
 //
 //   build/bench/bench_add_folder [folders] [files per folder] [rounds]
 #include "core/collect/FileListModel.h"
+#include "core/collect/FileLoader.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/FolderWalk.h"
 
@@ -74,20 +75,13 @@ long long Walk()
 
 long long Add()
 {
-    const tGathered found = GatherFiles({g_root}, {});
+    // As the window adds a folder: the loader searches it, looks at every
+    // file once, puts the list in order and marks the duplicates.
     FileListModel model;
-    tRowBuilder builder;
-    std::vector<FileRow> batch;
-    batch.reserve(4096);
-    qsizetype n = 0;
-    for (const QByteArray &p : found.Files) {
-        batch.push_back(builder.make(p, n++));
-        if (batch.size() == 4096)
-            model.appendRows(std::move(batch));
-    }
-    model.appendRows(std::move(batch));
-    model.sortBy(0);
-    model.markDuplicates();
+    tFileLoader loader(model.store(), tIconTable(), {g_root}, {});
+    loader.start({}, {});
+    loader.wait();
+    model.takeLoad(loader.result());
     return model.rowCount();
 }
 

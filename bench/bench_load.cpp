@@ -7,6 +7,7 @@
 // Usage: bench_load [--rounds N] [files...]   (defaults 3, 100000 1000000)
 #include "BenchStats.h"
 #include "core/collect/FileListModel.h"
+#include "core/collect/FileLoader.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/Sorting.h"
 
@@ -53,24 +54,18 @@ std::vector<QByteArray> Paths(const QByteArray &root, int files, bool create)
     return paths;
 }
 
-// The program's load; the model is handed back so that its freeing stays
-// out of the clock.
-double Load(const std::vector<QByteArray> &paths, std::unique_ptr<FileListModel> *keep)
+// The program's load as the window runs it: the loader's worker looks at
+// every path, puts the whole list in name order and marks the duplicates,
+// and the list takes it in one step. The model is handed back so that its
+// freeing stays out of the clock.
+double Load(const QList<QByteArray> &paths, std::unique_ptr<FileListModel> *keep)
 {
     auto model = std::make_unique<FileListModel>();
     const double s = bench::Time([&] {
-        tRowBuilder builder;
-        std::vector<FileRow> batch;
-        batch.reserve(4096);
-        qsizetype n = 0;
-        for (const QByteArray &p : paths) {
-            batch.push_back(builder.make(p, n++));
-            if (batch.size() == 4096)
-                model->appendRows(std::move(batch));
-        }
-        model->appendRows(std::move(batch));
-        model->sortBy(skByName);
-        model->markDuplicates();
+        tFileLoader loader(model->store(), tIconTable(), paths, {});
+        loader.start({}, {});
+        loader.wait();
+        model->takeLoad(loader.result());
     });
     *keep = std::move(model);
     return s;
@@ -102,7 +97,8 @@ double Bare(const std::vector<QByteArray> &paths)
 // In a fresh process: the resident growth per row over one load.
 int MeasureMemory(const QByteArray &root, int files)
 {
-    const std::vector<QByteArray> paths = Paths(root, files, false);
+    const std::vector<QByteArray> made = Paths(root, files, false);
+    const QList<QByteArray> paths(made.begin(), made.end());
     const long long before = bench::ResidentBytes();
     std::unique_ptr<FileListModel> model;
     Load(paths, &model);
@@ -127,6 +123,7 @@ int main(int argc, char **argv)
         std::printf("preparing %d files under %s ...\n", files, root.constData());
         std::fflush(stdout);
         const std::vector<QByteArray> paths = Paths(root, files, true);
+        const QList<QByteArray> chosen(paths.begin(), paths.end());
         const std::string n = std::to_string(files) + " files";
 
         std::string out;
@@ -145,7 +142,7 @@ int main(int argc, char **argv)
             c.target = 1.3;
             c.cold = cold;
             c.program = [&] {
-                const double s = Load(paths, &model);
+                const double s = Load(chosen, &model);
                 model.reset();
                 return s;
             };

@@ -21,7 +21,9 @@ tListChange SortChange(const tRowStore &rows, int sortKind)
         sorted.push_back(rows.rec(order[i]));
         c.NewPosition[order[i]] = i;
     }
-    c.Rows = rows.derive(std::move(sorted));
+    // The text goes along in the new order, so that a search walks it
+    // front to back.
+    c.Rows = rows.derive(std::move(sorted), tRowStore::tPack::Always);
     return c;
 }
 

@@ -1,20 +1,24 @@
 #pragma once
 // Loading chosen paths into the list off the window's thread. A worker
 // looks at each path once (statx; one statvfs per device), searches the
-// folders among them, writes the rows' names and new folders into the
-// list's text store, and at the end puts the whole list (the rows it had
-// and the new ones) in name order and marks the duplicates. The list itself
-// is not touched: the window takes the finished list in one step, so a
-// cancelled load leaves nothing behind. While a load runs nothing else may
+// folders among them and writes the rows' names and new folders into the
+// list's text store; a second worker meanwhile keeps the whole list (the
+// rows it had and the new ones) in name order, so that when the last file
+// has been looked at, little is left but to mark the duplicates. The list
+// itself is not touched: the window takes the finished list in one step, so
+// a cancelled load leaves nothing behind. While a load runs nothing else may
 // change the list or write to its text store.
 #include "core/collect/Duplicates.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/FolderWalk.h"
 #include "core/collect/RowStore.h"
+#include "core/collect/Sorting.h"
 #include "core/util/DosTime.h"
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -49,10 +53,8 @@ public:
     using ProgressFn = std::function<void(tLoadProgress &&)>;
     using FinishedFn = std::function<void()>;
 
-    // The list must stay as it is until the load has ended; sortKind is
-    // the order the whole list is put in at the end.
-    tFileLoader(const tRowStore &list, tIconTable icons, QList<QByteArray> paths, tWalkOptions walk,
-                int sortKind = 0);
+    // The list must stay as it is until the load has ended.
+    tFileLoader(const tRowStore &list, tIconTable icons, QList<QByteArray> paths, tWalkOptions walk);
     ~tFileLoader(); // cancels and waits
 
     void start(ProgressFn progress, FinishedFn finished);
@@ -64,17 +66,30 @@ public:
     tLoadResult &result() { return m_result; }
 
 private:
+    // What the first worker learned of one file, for the second to make
+    // its row of.
+    struct tSeen {
+        const QByteArray *Path = nullptr;
+        quint64 Size = 0;   // on disk
+        qint64 MTime = 0;
+        bool Found = false;
+    };
+
     void run();
-    void addRow(const char *path, qsizetype pathLen, const struct statx *st);
-    quint32 folderFor(const char *path, qsizetype n);
+    void see(const QByteArray &path, const struct statx *st);
     void report(bool force);
+    void handOver(bool last);
+    void sortAsTheyCome();
+    void makeRow(const tSeen &seen);
+    quint32 folderFor(const char *path, qsizetype n);
+    quint32 groupFor(std::uint32_t row);
+    void mergeBatch(std::vector<std::uint32_t> &&batch);
     void finish();
 
     const tRowStore &m_list;
     std::shared_ptr<tTextStore> m_text;
     QList<QByteArray> m_paths;
     tWalkOptions m_walk;
-    int m_sortKind;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_done{false};
     std::thread m_thread;
@@ -82,16 +97,41 @@ private:
     FinishedFn m_finished;
     tLoadResult m_result;
 
-    // worker state
-    std::vector<tRowRecord> m_rows;
+    // The first worker: looks at every path, searches the folders.
+    std::vector<tSeen> m_batch; // files not yet handed over
+    std::vector<std::unique_ptr<QList<QByteArray>>> m_found; // the files the searches found, kept for tSeen::Path
     tClusterCache m_clusters;
+    tLoadProgress m_state;
+    QElapsedTimer m_sinceReport;
+    std::size_t m_reportedFolders = 0;
+
+    // The second worker: makes the rows (names and new folders into the
+    // text store) and keeps every row in name order as they come. Row
+    // indexes run over the rows listed before, then the new ones. m_order
+    // holds them in name order, equal names in index order; its top bit
+    // marks a row whose name equals the one before (the folders decide
+    // between them at the end, when every folder is known). m_group is each
+    // row's group of equal case-folded names, for the duplicate marks.
+    std::thread m_sorter;
+    std::mutex m_lock; // the queue, and m_result.NewFolders while both run
+    std::condition_variable m_queued;
+    std::vector<std::vector<tSeen>> m_queue;
+    bool m_lastQueued = false;
+    std::vector<tRowRecord> m_rows; // the new rows
+    std::vector<tNameKey> m_names;  // every row's name
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_group;
+    struct tGroupSlot {
+        quint32 Hash = 0;
+        std::uint32_t First = 0; // row + 1 of the group's first row; 0 empty
+    };
+    std::vector<tGroupSlot> m_groupSlots; // open addressing by name hash
+    std::uint32_t m_groups = 0;
+    bool m_sepSeen = false; // a name or folder holds the key separator
     tDosTimePacker m_dosTime;
     QHash<QByteArray, quint32> m_newFolderIds;
     QByteArray m_lastFolder;
     quint32 m_lastFolderId = 0;
-    qsizetype m_reportedFolders = 0;
-    tLoadProgress m_state;
-    QElapsedTimer m_sinceReport;
     struct tIconSlot {
         QString ext;
         int index = -1;

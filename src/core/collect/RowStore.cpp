@@ -355,7 +355,7 @@ void tRowStore::recount()
     }
 }
 
-tRowStore tRowStore::derive(std::vector<tRowRecord> &&rows, bool packText) const
+tRowStore tRowStore::derive(std::vector<tRowRecord> &&rows, tPack pack) const
 {
     tRowStore out;
     out.m_rows = std::move(rows);
@@ -364,7 +364,8 @@ tRowStore tRowStore::derive(std::vector<tRowRecord> &&rows, bool packText) const
     out.m_text = m_text;
     out.recount();
     // Text of rows no longer listed stays behind until most of it is such.
-    if (!packText && m_text->size() <= 2 * out.m_liveUnits + tTextStore::ChunkUnits)
+    if (pack == tPack::Never
+        || (pack == tPack::WhenWasteful && m_text->size() <= 2 * out.m_liveUnits + tTextStore::ChunkUnits))
         return out;
     auto text = std::make_shared<tTextStore>();
     auto copy = [&](quint32 at, quint32 len, bool raw) {

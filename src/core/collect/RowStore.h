@@ -132,9 +132,12 @@ public:
     const std::shared_ptr<tTextStore> &text() const { return m_text; }
 
     // A store with the same folders and text whose rows are the given ones
-    // (another order, or fewer rows); the text is packed anew in list order
-    // when most of it belongs to rows no longer listed, or when asked.
-    tRowStore derive(std::vector<tRowRecord> &&rows, bool packText = false) const;
+    // (another order, fewer or more rows). With WhenWasteful the text is
+    // packed anew in list order when most of it belongs to rows no longer
+    // listed; Never keeps it shared (rows are still to come whose text is
+    // already written behind the listed rows' text).
+    enum class tPack { Never, WhenWasteful, Always };
+    tRowStore derive(std::vector<tRowRecord> &&rows, tPack pack = tPack::WhenWasteful) const;
     // Direct access for the list's own jobs, which rebuild the rows.
     std::vector<tRowRecord> &mutableRecords() { return m_rows; }
     void recount();

@@ -297,11 +297,14 @@ struct tSorter {
     }
 };
 
-// Compares a folder text with SEP after it against another, a-z folded.
-int CompareFolderKeys(QStringView a, QStringView b)
+// Compares a text with SEP after it against another, a-z folded.
+int CompareTextKeys(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    // Names in one list often share long beginnings: those units are
+    // passed over without folding.
+    const qsizetype same = std::mismatch(a.utf16(), a.utf16() + n, b.utf16()).first - a.utf16();
+    for (qsizetype i = same; i < n; ++i) {
         const int d = int(FoldLatin(a[i].unicode())) - int(FoldLatin(b[i].unicode()));
         if (d != 0)
             return d;
@@ -330,10 +333,10 @@ std::vector<std::uint32_t> FolderRanks(const tRowStore &store, bool chopSlash)
         return t;
     };
     std::sort(ids.begin(), ids.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return CompareFolderKeys(text(x), text(y)) < 0; });
+              [&](std::uint32_t x, std::uint32_t y) { return CompareTextKeys(text(x), text(y)) < 0; });
     std::uint32_t rank = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (i > 0 && CompareFolderKeys(text(ids[i - 1]), text(ids[i])) != 0)
+        if (i > 0 && CompareTextKeys(text(ids[i - 1]), text(ids[i])) != 0)
             ++rank;
         ranks[ids[i]] = rank;
     }
@@ -439,4 +442,39 @@ int SortKindFromMenuTag(int tag, int current)
 QString SortColumnCaption(int column, int SortKind, const QString &text)
 {
     return (SortKind == column ? QStringLiteral("\u2191 ") : QStringLiteral("   ")) + text;
+}
+
+std::vector<std::uint32_t> SortedNames(const std::vector<tNameKey> &names)
+{
+    const std::size_t count = names.size();
+    std::vector<tSrc> src(count);
+    std::vector<tItem> items(count);
+    const tShape sh{0, false, false}; // "name SEP"
+    for (std::size_t i = 0; i < count; ++i) {
+        src[i] = tSrc{0, names[i].Name, 0, std::uint16_t(names[i].Len), std::uint16_t(names[i].Len)};
+        items[i] = tItem{0, std::uint32_t(i), KeyLength(sh, src[i])};
+    }
+    tSorter sorter{sh, src, {}};
+    sorter.sort(items.data(), count, 0);
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = items[i].Row;
+    return order;
+}
+
+int CompareNameKeys(const tNameKey &a, const tNameKey &b)
+{
+    return CompareTextKeys(QStringView(a.Name, qsizetype(a.Len)), QStringView(b.Name, qsizetype(b.Len)));
+}
+
+bool NameOrderFolderRanks(const tRowStore &store, std::vector<std::uint32_t> &ranks)
+{
+    for (std::uint32_t f = 0; f < store.folderCount(); ++f)
+        if (store.folder(f).Sep)
+            return false;
+    for (const tRowRecord &r : store.records())
+        if (r.Flags & rfSepName)
+            return false;
+    ranks = FolderRanks(store, false);
+    return true;
 }

@@ -59,6 +59,22 @@ class tRowStore;
 // tie being looked at further.
 std::vector<std::uint32_t> SortedOrder(const tRowStore &rows, int SortKind);
 
+// Pieces of the name order for a load that sorts its rows while it is still
+// looking at files: the name order compares "name SEP" (a-z folded) first
+// and the folder only between equal names.
+struct tNameKey {
+    const char16_t *Name;
+    std::uint32_t Len;
+};
+// The names in that order, equal names in their given order.
+std::vector<std::uint32_t> SortedNames(const std::vector<tNameKey> &names);
+// Negative, 0 or positive as a's "name SEP" goes before, equals or goes after b's.
+int CompareNameKeys(const tNameKey &a, const tNameKey &b);
+// Each folder's place among the folders in the name order (folders whose
+// texts fold equal share it). False when a name or folder of the rows holds
+// SEP itself: the pieces do not add up to the order then.
+bool NameOrderFolderRanks(const tRowStore &rows, std::vector<std::uint32_t> &ranks);
+
 // The Tag of the Sorting submenu's items.
 enum tSortTag : int { stByName = 1, stByPath, stByExtension, stByTime, stBySize, stUnsorted };
 // A Sorting item's tag to a SortKind; any other tag keeps current.

@@ -424,7 +424,7 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
 
     // The files are looked at on a worker; the window shows how far it got
     // and stays free. Nothing reaches the list before the load is whole.
-    tFileLoader loader(m_model->store(), m_builder.icons(), paths, walk, skByName);
+    tFileLoader loader(m_model->store(), m_builder.icons(), paths, walk);
     m_loader = &loader;
     bool cancelled = false;
     auto cancelOnClick = connect(btnCancelLoad, &QPushButton::clicked, this, [&cancelled] { cancelled = true; });
