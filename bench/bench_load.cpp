@@ -5,6 +5,7 @@
 // growth of a fresh process's resident size over the load, with the model
 // still held.
 // Usage: bench_load [--rounds N] [files...]   (defaults 3, 100000 1000000)
+#include "BenchFiles.h"
 #include "BenchStats.h"
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileLoader.h"
@@ -24,35 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The files of a run: a thousand to a folder (at least a hundred folders),
-// names that repeat now and then in other folders, every seventh file with
-// a few bytes in it. With create, the folders and files are made.
-std::vector<QByteArray> Paths(const QByteArray &root, int files, bool create)
-{
-    const int folders = std::max(100, files / 1000);
-    std::vector<QByteArray> paths;
-    paths.reserve(size_t(files));
-    for (int d = 0; d < folders; ++d) {
-        const QByteArray dir = root + "/project-" + QByteArray::number(d) + "/src/module";
-        if (create)
-            QDir().mkpath(QFile::decodeName(dir));
-        for (int i = d; i < files; i += folders) {
-            const QByteArray name =
-                "source_file_" + QByteArray::number(i % 50 == 0 ? i / 50 : i) + (i % 3 ? ".cpp" : ".h");
-            paths.push_back(dir + '/' + name);
-            if (!create)
-                continue;
-            const int fd = ::open(paths.back().constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            if (fd >= 0) {
-                if (i % 7 == 0 && ::write(fd, "data", 4) != 4)
-                    std::printf("cannot write %s\n", paths.back().constData());
-                ::close(fd);
-            }
-        }
-    }
-    return paths;
-}
 
 // The program's load as the window runs it: the loader's worker looks at
 // every path, puts the whole list in name order and marks the duplicates,
@@ -97,7 +69,7 @@ double Bare(const std::vector<QByteArray> &paths)
 // In a fresh process: the resident growth per row over one load.
 int MeasureMemory(const QByteArray &root, int files)
 {
-    const std::vector<QByteArray> made = Paths(root, files, false);
+    const std::vector<QByteArray> made = BenchFilePaths(root, files, false);
     const QList<QByteArray> paths(made.begin(), made.end());
     const long long before = bench::ResidentBytes();
     std::unique_ptr<FileListModel> model;
@@ -122,7 +94,7 @@ int main(int argc, char **argv)
         const QByteArray root = QFile::encodeName(dir.path()) + "/n" + QByteArray::number(files);
         std::printf("preparing %d files under %s ...\n", files, root.constData());
         std::fflush(stdout);
-        const std::vector<QByteArray> paths = Paths(root, files, true);
+        const std::vector<QByteArray> paths = BenchFilePaths(root, files, true);
         const QList<QByteArray> chosen(paths.begin(), paths.end());
         const std::string n = std::to_string(files) + " files";
 
