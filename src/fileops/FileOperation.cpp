@@ -214,8 +214,7 @@ private:
     void processFile(int i);
     Fail copyFile(int i, bool followLinks, QByteArray &name, struct stat &st);
     Fail copyData(int in, int out, const struct stat &st);
-    Fail publishTmpfile(int fd, const QByteArray &base, QByteArray &name);
-    Fail publishNamed(const QByteArray &tmp, const QByteArray &base, QByteArray &name);
+    Fail publish(int fd, const QByteArray &tmp, const QByteArray &base, QByteArray &name);
     Fail copySymlink(int i, QByteArray &name, struct stat &st);
     Fail renameFile(int i, QByteArray &name, bool &crossDevice);
     Fail openTarget();
@@ -538,7 +537,7 @@ Fail Engine::copyFile(int i, bool followLinks, QByteArray &name, struct stat &st
     (void)::futimens(out.get(), times);
 
     if (tmpName.isEmpty()) {
-        f = publishTmpfile(out.get(), base, name);
+        f = publish(out.get(), {}, base, name);
         if (f) {
             dropTemp();
             return f;
@@ -554,7 +553,7 @@ Fail Engine::copyFile(int i, bool followLinks, QByteArray &name, struct stat &st
             ::unlinkat(targetFd.get(), tmpName.constData(), 0);
             return {e, tFileOpStep::CopyData};
         }
-        f = publishNamed(tmpName, base, name);
+        f = publish(-1, tmpName, base, name);
         if (f) {
             ::unlinkat(targetFd.get(), tmpName.constData(), 0);
             return f;
@@ -643,38 +642,28 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
     }
 }
 
-// Gives an unnamed file its name; the link fails on a taken name, so the
-// check and the creation are one step.
-Fail Engine::publishTmpfile(int fd, const QByteArray &base, QByteArray &name)
+// Gives a finished copy its final name: an unnamed file (tmp empty) is
+// linked in from its descriptor, a hidden one renamed. Either step fails on a
+// taken name, so the check and the creation are one step.
+Fail Engine::publish(int fd, const QByteArray &tmp, const QByteArray &base, QByteArray &name)
 {
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
     int n = 1;
     for (;;) {
         name = CollisionName(base, n);
-        int r = ::linkat(AT_FDCWD, procPath, targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
-        if (r != 0 && errno == ENOENT) // no /proc: the descriptor itself (needs the right capability)
-            r = ::linkat(fd, "", targetFd.get(), name.constData(), AT_EMPTY_PATH);
-        if (r == 0)
-            return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::Publish};
-        if (!req.RenameOnCollision)
-            return {EEXIST, tFileOpStep::Publish};
-        n = nextCollisionNumber(base, n);
-    }
-}
-
-Fail Engine::publishNamed(const QByteArray &tmp, const QByteArray &base, QByteArray &name)
-{
-    int n = 1;
-    for (;;) {
-        name = CollisionName(base, n);
-        int r = ::renameat2(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            r = ::linkat(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), 0);
-            if (r == 0)
-                ::unlinkat(targetFd.get(), tmp.constData(), 0);
+        int r;
+        if (tmp.isEmpty()) {
+            r = ::linkat(AT_FDCWD, procPath, targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
+            if (r != 0 && errno == ENOENT) // no /proc: the descriptor itself (needs the right capability)
+                r = ::linkat(fd, "", targetFd.get(), name.constData(), AT_EMPTY_PATH);
+        } else {
+            r = ::renameat2(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
+            if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                r = ::linkat(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), 0);
+                if (r == 0)
+                    ::unlinkat(targetFd.get(), tmp.constData(), 0);
+            }
         }
         if (r == 0)
             return {};
@@ -790,7 +779,6 @@ void Engine::flushBatch()
 FileOperationJob::FileOperationJob(tFileOpRequest request, QObject *parent)
     : QObject(parent), Request(std::move(request))
 {
-    qRegisterMetaType<tFileOpProgress>();
 }
 
 FileOperationJob::~FileOperationJob()
@@ -812,7 +800,6 @@ tFileOpResult FileOperationJob::execute()
                   [this](const tFileOpProgress &p) {
                       if (Progress)
                           Progress(p);
-                      emit progressChanged(p);
                   },
                   Cancelled);
     tFileOpResult r = engine.run();

@@ -42,9 +42,7 @@ struct tFileOpRequest {
     tFileOpKind Operation = tFileOpKind::Copy;
     std::vector<QByteArray> Sources; // native byte paths in list order
     QByteArray Target;               // the target folder (a trailing '/' is optional)
-    bool AllowUndo = true;           // kept with the request; the per-file results are what an undo needs
     bool RenameOnCollision = true;   // false: a taken name fails that file (EEXIST), still nothing overwritten
-    quintptr Owner = 0;              // opaque id of the window that asked
     std::shared_ptr<tFileOpSystem> System; // null: the real system calls
 };
 
@@ -108,7 +106,6 @@ struct tFileOpProgress {
     qint64 BytesDone = 0;
     qint64 BytesTotal = 0;
 };
-Q_DECLARE_METATYPE(tFileOpProgress)
 
 // One copy or move job. Create it with the request, set the handlers, then
 // start() it on its own worker thread (the window) or run() it on the calling
@@ -126,14 +123,12 @@ public:
     // A window answers through a blocking queued call into its own thread.
     // Without a handler every failed file is skipped.
     void setDecisionHandler(DecisionHandler handler);
-    // Called on the worker thread at most every ~150 ms and once at the end,
-    // beside the progressChanged signal.
+    // Called on the worker thread at most every ~150 ms and once at the end.
     void setProgressHandler(ProgressHandler handler);
 
     void start();            // runs the job on a worker thread; finished() follows
     tFileOpResult run();     // runs the job on this thread and returns its result
     void cancel();           // any thread; the job stops at the next block of data
-    bool isCancelled() const { return Cancelled.load(std::memory_order_relaxed); }
     bool isRunning() const { return Running.load(); }
     void wait();             // until a started job has ended
     tFileOpResult result() const; // complete once finished() was emitted
@@ -141,7 +136,6 @@ public:
     const tFileOpRequest &request() const { return Request; }
 
 signals:
-    void progressChanged(const tFileOpProgress &progress); // from the worker thread
     void finished();                                        // from the worker thread
 
 private:

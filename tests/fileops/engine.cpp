@@ -94,17 +94,28 @@ TEST(FileOpNames, CollisionNameKeepsExtensionAndFitsIn255Bytes)
     EXPECT_EQ(NameExtension(".profile"), "");
 }
 
-TEST_F(Fixture, SameDirectoryFollowsAliasesAndRespectsCase)
+TEST_F(Fixture, SameDirectoryComparesTheRealFolderAndExactNames)
 {
     const QByteArray a = makeDir(root + "/A");
     makeDir(root + "/a");
     ASSERT_EQ(::symlink(a.constData(), (root + "/alias").constData()), 0);
-    EXPECT_TRUE(SameDirectory(a, a + "/"));
-    EXPECT_TRUE(SameDirectory(root + "/alias/", a));
-    EXPECT_TRUE(SameDirectory(a, root + "/A/../A"));
-    EXPECT_FALSE(SameDirectory(root + "/a/", a + "/"));
-    EXPECT_FALSE(SameDirectory(a, root + "/missing"));
-    EXPECT_FALSE(SameDirectory(a, ""));
+    struct Case { QByteArray x, y; bool same; const char *why; };
+    const Case cases[] = {
+        {a, root + "/a", false, "letter case differs: another folder here"},
+        {root + "/alias", a, true, "a symbolic link to the folder"},
+        {root + "/alias/", a + "/", true, "the link with trailing slashes"},
+        {a + "/", a, true, "a trailing slash"},
+        {a + "//", a, true, "two trailing slashes"},
+        {root + "/A/../A", a, true, "a dot-dot detour"},
+        {root + "/missing", root + "/missing/", true, "a missing folder: the same text"},
+        {root + "/missing", a, false, "a missing folder against a real one"},
+        {root + "/missing", root + "/other missing", false, "two missing folders"},
+        {a, "", false, "an empty path"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SameDirectory(c.x, c.y), c.same) << c.why;
+        EXPECT_EQ(SameDirectory(c.y, c.x), c.same) << c.why << " (swapped)";
+    }
 }
 
 TEST_F(Fixture, CopyNeverOverwritesAndNumbersEachCollision)

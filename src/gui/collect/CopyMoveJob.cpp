@@ -31,9 +31,7 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<Fil
     for (const FileRow &r : rows)
         request.Sources.push_back(r.nativePath());
     request.Target = QFile::encodeName(target);
-    request.AllowUndo = true;
     request.RenameOnCollision = true;
-    request.Owner = quintptr(owner);
 
     const tFileOpResult result = RunFileOperationWithProgress(owner, std::move(request));
 

@@ -21,8 +21,8 @@ struct tCopyMoveOutcome {
 // appears when the job takes longer than a moment).
 tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<FileRow> &rows, const QString &target);
 
-// True when the target is the row's own folder: the same text with the Latin
-// letters folded, or the same directory on disk (an alias through a link).
+// True when the target is the row's own folder: exactly the same text, or the
+// same directory on disk (device and inode: an alias through a link).
 bool SameTargetFolder(const FileRow &row, const QString &target);
 
 // The user cancelled: the system's text for a cancelled operation.
