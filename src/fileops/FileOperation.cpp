@@ -1,14 +1,23 @@
 #include "fileops/FileOperation.h"
 
+#include "fileops/CopyMetadata.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -25,6 +34,8 @@ ssize_t tFileOpSystem::copyRange(int inFd, int outFd, size_t len)
 ssize_t tFileOpSystem::write(int fd, const void *buf, size_t len) { return ::write(fd, buf, len); }
 
 int tFileOpSystem::syncfs(int fd) { return ::syncfs(fd); }
+
+int tFileOpSystem::fsync(int fd) { return ::fsync(fd); }
 
 int tFileOpResult::count(tFileOpStatus s) const
 {
@@ -140,11 +151,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr qint64 CopyChunk = 16ll << 20;      // per copy_file_range call: cancel stays quick
-constexpr size_t BufferBytes = 1u << 20;      // read/write fallback
-constexpr qint64 MoveBatchBytes = 512ll << 20; // a cross-device move syncs and removes sources per batch
-constexpr int MoveBatchFiles = 10000;
+constexpr qint64 CopyChunk = 16ll << 20;       // per copy_file_range call: cancel stays quick
+constexpr size_t BufferBytes = 1u << 20;       // read/write fallback
+// Copies are made durable and named a batch at a time: one sync of the target
+// serves a whole batch, so "durable before visible" costs one sync per batch
+// rather than one per file. A batch ends at this many bytes or files (each
+// unnamed copy holds a descriptor until it is named).
+constexpr qint64 BatchBytes = 256ll << 20;
+constexpr int BatchFilesMax = 1000;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
+constexpr qint64 Fat32MaxFile = 0xFFFFFFFFll;
+constexpr char TempPrefix[] = ".kovrin-";
+constexpr char TempSuffix[] = ".part";
+constexpr long FuseSuperMagic = 0x65735546;
 
 struct Fail {
     int err = 0;
@@ -158,8 +177,12 @@ class Fd {
 public:
     Fd() = default;
     explicit Fd(int fd) : f(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&o) noexcept : f(o.release()) {}
+    Fd &operator=(Fd &&o) noexcept
+    {
+        reset(o.release());
+        return *this;
+    }
     ~Fd() { reset(); }
     int get() const { return f; }
     void reset(int fd = -1)
@@ -179,22 +202,98 @@ private:
     int f = -1;
 };
 
-// A copy published in the target that is not yet known to be on the disk.
-struct Pending {
-    int index;
-    QByteArray name;   // in the target folder
-    bool removeSource; // a cross-device move
-    struct stat src;   // the source as it was copied
+// How this job gives a finished copy its name in the target, the first rung
+// the target's file system supports; found once and kept for the job.
+enum class tNaming {
+    RenameNoReplace, // renameat2(RENAME_NOREPLACE): ext4, xfs, btrfs, tmpfs
+    Link,            // link to the free name, then drop the old one (most network file systems)
+    Reserve,         // an exclusive empty file holds the name, the copy replaces it (FAT, exFAT, NTFS via FUSE)
 };
 
+// A copy on its way into the target.
+struct Pending {
+    int index = -1;
+    Fd out;               // the copy, open until it has its name
+    QByteArray tmp;       // its hidden name; empty for an unnamed (O_TMPFILE) copy
+    QByteArray base;      // the name it should get
+    QByteArray name;      // the name it got
+    struct stat src {};   // the source as it was copied
+    ino_t ino = 0;        // the copy
+    off_t size = 0;
+    bool removeSource = false; // a move to another file system
+    bool symlink = false;      // a moved symbolic link: named at once, nothing to sync first
+};
+
+// The source as the copy knew it; any difference means it was written to.
 bool sameSource(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
         && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-QString reasonText(int err) { return err ? QString::fromLocal8Bit(std::strerror(err)) : QString(); }
+QString reasonText(const Fail &f)
+{
+    switch (f.step) {
+    case tFileOpStep::ChangedDuringCopy:
+        return QStringLiteral("The file changed while it was being copied");
+    case tFileOpStep::CopyGone:
+        return QStringLiteral("The copy in the target folder vanished or was replaced; the source was kept");
+    case tFileOpStep::NameRefused:
+        return QStringLiteral("The target's file system does not allow this name");
+    case tFileOpStep::TooLarge:
+        return QStringLiteral("The file is too large for the target's file system");
+    case tFileOpStep::ListedTwice:
+        return QStringLiteral("The same file is listed twice");
+    default:
+        return f.err ? QString::fromLocal8Bit(std::strerror(f.err)) : QString();
+    }
+}
+
+// Characters and endings that FAT, exFAT and Windows-named NTFS refuse or
+// silently change.
+bool hasWindowsRefusedName(const QByteArray &name)
+{
+    for (char c : name)
+        if (uchar(c) < 0x20 || std::strchr(":?*\"<>|\\", c))
+            return true;
+    return name.endsWith('.') || name.endsWith(' ');
+}
+
+// The file system type of an open folder as /proc/self/mountinfo names it
+// ("ext4", "vfat", "fuseblk", "fuse.fusefat", ...).
+QByteArray mountType(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    const QByteArray dev = QByteArray::number(major(st.st_dev)) + ":" + QByteArray::number(minor(st.st_dev));
+    FILE *f = std::fopen("/proc/self/mountinfo", "re");
+    if (!f)
+        return {};
+    QByteArray type;
+    char *line = nullptr;
+    size_t cap = 0;
+    while (::getline(&line, &cap, f) > 0) {
+        const QList<QByteArray> fields = QByteArray(line).split(' ');
+        if (fields.size() < 10 || fields[2] != dev)
+            continue;
+        const int dash = int(fields.indexOf("-"));
+        if (dash > 0 && dash + 1 < fields.size()) {
+            type = fields[dash + 1];
+            break;
+        }
+    }
+    std::free(line);
+    std::fclose(f);
+    return type;
+}
+
+bool isFat32Type(const QByteArray &type)
+{
+    return type == "vfat" || type == "msdos" || type == "fuse.fusefat" || type == "fuseblk.fusefat";
+}
 
 class Engine {
 public:
@@ -210,21 +309,30 @@ public:
     tFileOpResult run();
 
 private:
-    // per file
     void processFile(int i);
-    Fail copyFile(int i, bool followLinks, QByteArray &name, struct stat &st);
-    Fail copyData(int in, int out, const struct stat &st);
-    Fail publish(int fd, const QByteArray &tmp, const QByteArray &base, QByteArray &name);
-    Fail copySymlink(int i, QByteArray &name, struct stat &st);
-    Fail renameFile(int i, QByteArray &name, bool &crossDevice);
     Fail openTarget();
-    void flushBatch();
-
-    // outcome and decisions
+    void learnTarget();
+    void removeStaleTemporaries();
+    Fail checkName(const QByteArray &base, qint64 size);
+    Fail moveByRename(int i, QByteArray &name, bool &crossDevice);
+    Fail copyFile(int i, bool followLinks, Pending &p);
+    Fail copyData(int in, int out, const struct stat &st);
+    Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev);
+    Fail copySymlink(int i, Pending &p);
+    Fail makeTemporary(Fd &out, QByteArray &tmpName);
+    Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name);
+    Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
+    void dropPending(Pending &p);
+    void flush();
+    bool syncTarget(std::vector<Pending> &written);
+    void publish(std::vector<Pending> &written);
+    void settle(std::vector<Pending> &named);
     void markDone(int i, const QByteArray &name);
+    void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
     tFileOpDecision ask(int i, const Fail &f, int batchFiles);
+    void finishFile(int i);
     // The number to try after n was taken: past every number this job already
     // handed out for the same name, so many files of one name do not each
     // walk the taken names from (2) again.
@@ -236,6 +344,7 @@ private:
         return n;
     }
     void report(bool force);
+    qint64 scannedSize(int i) const { return scannedOk[i] && S_ISREG(scanned[i].st_mode) ? scanned[i].st_size : 0; }
 
     const tFileOpRequest &req;
     tFileOpSystem &sys;
@@ -245,16 +354,25 @@ private:
 
     QByteArray target;
     Fd targetFd;
+    bool targetKnown = false;
+    dev_t targetDev = 0;
+    bool targetIsFuse = false; // FUSE: only fsync of each file reaches the driver; syncfs does not
+    bool targetIsFat32 = false;
+    int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
+    bool tmpfileWorks = true;
+    tNaming naming = tNaming::RenameNoReplace;
+    int batchFiles = BatchFilesMax;
+
     tFileOpResult res;
     std::vector<struct stat> scanned;
     std::vector<char> scannedOk;
     bool skipAll = false;
-    bool tmpfileWorks = true;
     std::vector<dev_t> noClone, noCopyRange;
     std::vector<char> buffer;
-    std::unordered_map<QByteArray, int> nextN; // the next number to try after a collision
-    std::vector<Pending> batch;
-    qint64 batchBytes = 0;
+    std::unordered_map<QByteArray, int> nextN;
+    std::vector<Pending> written;   // copies whose data is not yet known to be on the disk
+    std::vector<Pending> named;     // copies named, their names not yet known to be on the disk
+    qint64 writtenBytes = 0;
     std::vector<int> retry;
     unsigned tmpCounter = 0;
 
@@ -273,27 +391,48 @@ tFileOpResult Engine::run()
     prog.Phase = tFileOpPhase::Scanning;
     report(true);
 
-    // Totals for the progress window (speed and time left).
+    // Totals for the progress window (speed and time left), and the files
+    // listed twice: the same device and inode is done once.
+    struct DevIno {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const DevIno &o) const { return dev == o.dev && ino == o.ino; }
+    };
+    struct DevInoHash {
+        size_t operator()(const DevIno &k) const { return std::hash<quint64>()(quint64(k.ino) * 1000003u ^ quint64(k.dev)); }
+    };
+    std::unordered_map<DevIno, int, DevInoHash> firstListing;
+    std::vector<char> listedTwice(n, 0);
     for (int i = 0; i < n; ++i) {
         res.Files[i].Source = req.Sources[i];
         const QByteArray &p = req.Sources[i];
         const int r = req.Operation == tFileOpKind::Copy ? ::stat(p.constData(), &scanned[i])
                                                          : ::lstat(p.constData(), &scanned[i]);
-        if (r == 0) {
-            scannedOk[i] = 1;
-            if (S_ISREG(scanned[i].st_mode))
-                prog.BytesTotal += scanned[i].st_size;
+        if (r != 0)
+            continue;
+        scannedOk[i] = 1;
+        if (!S_ISDIR(scanned[i].st_mode) && !firstListing.emplace(DevIno{scanned[i].st_dev, scanned[i].st_ino}, i).second) {
+            listedTwice[i] = 1;
+            continue;
         }
+        if (S_ISREG(scanned[i].st_mode))
+            prog.BytesTotal += scanned[i].st_size;
     }
 
     prog.Phase = tFileOpPhase::Working;
-    for (int i = 0; i < n && !cancelled.load(std::memory_order_relaxed); ++i)
-        processFile(i);
-    // Even after a cancel what was copied is made durable, and moved sources
-    // whose copies are safe are removed, so that the result tells the truth.
-    // Files of a batch whose sync failed are copied again when the user asks.
+    for (int i = 0; i < n && !cancelled.load(std::memory_order_relaxed); ++i) {
+        if (listedTwice[i])
+            markListedTwice(i);
+        else
+            processFile(i);
+    }
+    // Even after a cancel what was copied is made durable and named, and moved
+    // sources whose copies are safe are removed, so that the result tells the
+    // truth. Files of a batch whose sync failed are copied again when the user
+    // asks.
     for (;;) {
-        flushBatch();
+        flush();
+        flush(); // the names given by the first flush
         if (retry.empty() || cancelled.load())
             break;
         std::vector<int> again;
@@ -305,6 +444,25 @@ tFileOpResult Engine::run()
         }
     }
     retry.clear();
+
+    // The folder written into may have been renamed or replaced meanwhile: the
+    // descriptor kept writing into the real one, so name that one.
+    if (targetFd.get() >= 0) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", targetFd.get());
+        QByteArray real(PATH_MAX, '\0');
+        const ssize_t len = ::readlink(link, real.data(), size_t(real.size()));
+        struct stat st {};
+        if (len > 0 && len < real.size() && ::fstat(targetFd.get(), &st) == 0 && st.st_nlink > 0) {
+            real.truncate(len);
+            if (!real.endsWith('/'))
+                real += '/';
+            if (real != target)
+                for (tFileOpOutcome &o : res.Files)
+                    if (o.Status == tFileOpStatus::Done && o.FinalPath.startsWith(target))
+                        o.FinalPath = real + o.FinalPath.mid(target.size());
+        }
+    }
 
     res.Aborted = cancelled.load();
     prog.Phase = tFileOpPhase::Finished;
@@ -324,21 +482,19 @@ void Engine::report(bool force)
         reportFn(prog);
 }
 
-tFileOpDecision Engine::ask(int i, const Fail &f, int batchFiles)
+tFileOpDecision Engine::ask(int i, const Fail &f, int batch)
 {
     if (cancelled.load())
         return tFileOpDecision::Cancel;
-    if (skipAll)
-        return tFileOpDecision::Skip;
-    if (!decide)
+    if (skipAll || !decide)
         return tFileOpDecision::Skip;
     tFileOpError e;
     e.Index = i;
     e.Source = req.Sources[i];
     e.Error = f.err;
     e.Step = f.step;
-    e.Reason = reasonText(f.err);
-    e.BatchFiles = batchFiles;
+    e.Reason = reasonText(f);
+    e.BatchFiles = batch;
     const tFileOpDecision d = decide(e);
     if (d == tFileOpDecision::SkipAll)
         skipAll = true;
@@ -349,15 +505,24 @@ tFileOpDecision Engine::ask(int i, const Fail &f, int batchFiles)
     return d;
 }
 
-bool Engine::failed(int i, const Fail &f, int batchFiles)
+bool Engine::failed(int i, const Fail &f, int batch)
 {
     tFileOpOutcome &o = res.Files[i];
     o.Status = tFileOpStatus::Failed;
     o.FinalPath.clear();
     o.Error = f.err;
     o.Step = f.step;
-    o.Reason = reasonText(f.err);
-    return ask(i, f, batchFiles) == tFileOpDecision::Retry;
+    o.Reason = reasonText(f);
+    // A name or a size the target cannot hold fails the same way again.
+    if (f.step == tFileOpStep::NameRefused || f.step == tFileOpStep::TooLarge)
+        return false;
+    return ask(i, f, batch) == tFileOpDecision::Retry;
+}
+
+void Engine::finishFile(int i)
+{
+    ++prog.FilesDone;
+    report(false);
 }
 
 void Engine::markDone(int i, const QByteArray &name)
@@ -368,16 +533,110 @@ void Engine::markDone(int i, const QByteArray &name)
     o.Error = 0;
     o.Step = tFileOpStep::None;
     o.Reason.clear();
+    finishFile(i);
+}
+
+void Engine::markListedTwice(int i)
+{
+    tFileOpOutcome &o = res.Files[i];
+    const Fail f{0, tFileOpStep::ListedTwice};
+    o.Status = tFileOpStatus::Failed;
+    o.Step = f.step;
+    o.Reason = reasonText(f);
+    finishFile(i);
 }
 
 Fail Engine::openTarget()
 {
-    if (targetFd.get() >= 0)
-        return {};
-    const int fd = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (targetFd.get() < 0) {
+        const int fd = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return {errno, tFileOpStep::OpenTarget};
+        targetFd.reset(fd);
+    }
+    if (!targetKnown) {
+        targetKnown = true;
+        learnTarget();
+    }
+    return {};
+}
+
+void Engine::learnTarget()
+{
+    struct stat st {};
+    if (::fstat(targetFd.get(), &st) == 0)
+        targetDev = st.st_dev;
+    struct statfs fs {};
+    if (::fstatfs(targetFd.get(), &fs) == 0)
+        targetIsFuse = fs.f_type == FuseSuperMagic;
+    const QByteArray type = mountType(targetFd.get());
+    targetIsFat32 = isFat32Type(type) || fs.f_type == MSDOS_SUPER_MAGIC;
+    struct rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+        batchFiles = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 16, BatchFilesMax));
+    removeStaleTemporaries();
+}
+
+// A job that was killed leaves its hidden temporaries behind where the target
+// has no unnamed files; their names carry the process id, so those of
+// processes that are gone are removed.
+void Engine::removeStaleTemporaries()
+{
+    const int fd = ::openat(targetFd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return {errno, tFileOpStep::OpenTarget};
-    targetFd.reset(fd);
+        return;
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    std::vector<QByteArray> stale;
+    while (dirent *e = ::readdir(d)) {
+        const char *n = e->d_name;
+        if (std::strncmp(n, TempPrefix, sizeof TempPrefix - 1) != 0)
+            continue;
+        const QByteArray name(n);
+        if (!name.endsWith(TempSuffix))
+            continue;
+        const QByteArray mid = name.mid(sizeof TempPrefix - 1, name.size() - int(sizeof TempPrefix - 1) - int(sizeof TempSuffix - 1));
+        const int dash = mid.indexOf('-');
+        bool ok = false;
+        const long pid = mid.left(dash).toLong(&ok);
+        if (!ok || dash <= 0 || pid <= 0 || pid == self)
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            stale.push_back(name);
+    }
+    ::closedir(d);
+    for (const QByteArray &name : stale)
+        ::unlinkat(targetFd.get(), name.constData(), 0);
+}
+
+// Refuses up front what the target cannot hold, before any data is copied.
+Fail Engine::checkName(const QByteArray &base, qint64 size)
+{
+    if (targetIsFat32 && size > Fat32MaxFile)
+        return {EFBIG, tFileOpStep::TooLarge};
+    if (!hasWindowsRefusedName(base))
+        return {};
+    if (windowsNames < 0) {
+        // One hidden name with a colon tells whether the target follows the
+        // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
+        // drivers refuse it with ENOENT, EPERM or EINVAL alike, or accept a
+        // trailing dot or blank that Windows could not open later.
+        const QByteArray probe = TempPrefix + QByteArray::number(::getpid()) + "-probe:" + TempSuffix;
+        const int fd = ::openat(targetFd.get(), probe.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlinkat(targetFd.get(), probe.constData(), 0);
+            windowsNames = 0;
+        } else {
+            windowsNames = (errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EILSEQ) ? 1 : 0;
+        }
+    }
+    if (windowsNames == 1)
+        return {EINVAL, tFileOpStep::NameRefused};
     return {};
 }
 
@@ -390,52 +649,48 @@ void Engine::processFile(int i)
     for (;;) {
         prog.BytesDone = bytesBefore;
         Fail f = openTarget();
-        QByteArray name;
-        struct stat st {};
-        bool crossDevice = false;
-        bool pending = false;
-        if (!f) {
-            if (req.Operation == tFileOpKind::Move) {
-                f = renameFile(i, name, crossDevice);
-                if (!f && crossDevice) {
-                    f = copyFile(i, false, name, st);
-                    if (f.err == ELOOP && f.step == tFileOpStep::OpenSource)
-                        f = copySymlink(i, name, st);
-                    pending = !f;
-                }
-            } else {
-                f = copyFile(i, true, name, st);
-                pending = !f;
+        Pending p;
+        p.index = i;
+        bool crossDevice = req.Operation == tFileOpKind::Copy;
+        if (!f && req.Operation == tFileOpKind::Move) {
+            QByteArray name;
+            f = moveByRename(i, name, crossDevice);
+            if (!f && !crossDevice) { // renamed: nothing to copy or sync
+                prog.BytesDone = bytesBefore + scannedSize(i);
+                markDone(i, name);
+                return;
             }
+            p.removeSource = true;
+        }
+        if (!f) {
+            f = copyFile(i, req.Operation == tFileOpKind::Copy, p);
+            if (f.err == ELOOP && f.step == tFileOpStep::OpenSource && p.removeSource)
+                f = copySymlink(i, p);
         }
         if (isCancelError(f)) { // left as not done; nothing of it stays in the target
             prog.BytesDone = bytesBefore;
             return;
         }
         if (!f) {
-            markDone(i, name);
-            if (pending) {
-                batch.push_back({i, name, req.Operation == tFileOpKind::Move, st});
-                if (S_ISREG(st.st_mode))
-                    batchBytes += st.st_size;
+            if (p.symlink) {
+                named.push_back(std::move(p));
+            } else {
+                writtenBytes += p.size;
+                written.push_back(std::move(p));
             }
-            if (!pending || !crossDevice)
-                prog.BytesDone = bytesBefore + (scannedOk[i] && S_ISREG(scanned[i].st_mode) ? scanned[i].st_size : 0);
-            ++prog.FilesDone;
-            report(false);
-            if (crossDevice && (batchBytes >= MoveBatchBytes || int(batch.size()) >= MoveBatchFiles))
-                flushBatch();
+            if (writtenBytes >= BatchBytes || int(written.size()) >= batchFiles)
+                flush();
             return;
         }
         if (!failed(i, f)) {
-            ++prog.FilesDone;
+            finishFile(i);
             return;
         }
     }
 }
 
 // Moves within one file system by renaming; crossDevice tells the caller to copy.
-Fail Engine::renameFile(int i, QByteArray &name, bool &crossDevice)
+Fail Engine::moveByRename(int i, QByteArray &name, bool &crossDevice)
 {
     const QByteArray &src = req.Sources[i];
     const QByteArray base = baseName(src);
@@ -446,157 +701,143 @@ Fail Engine::renameFile(int i, QByteArray &name, bool &crossDevice)
         return {errno, tFileOpStep::OpenSource};
     if (S_ISDIR(st.st_mode))
         return {EISDIR, tFileOpStep::NotAFile};
-    int n = 1;
+    struct stat there {};
+    if (::fstatat(targetFd.get(), base.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev
+        && there.st_ino == st.st_ino && SameDirectory(dirName(src), target)) {
+        name = base; // it already lies in the target under this very name
+        return {};
+    }
+    if (st.st_dev != targetDev) { // another file system: no rename can do it
+        crossDevice = true;
+        return {};
+    }
+    if (Fail f = checkName(base, S_ISREG(st.st_mode) ? st.st_size : 0))
+        return f;
+    Fail f = giveName(AT_FDCWD, src, false, base, name);
+    if (f.err == EXDEV) {
+        crossDevice = true;
+        return {};
+    }
+    if (f && f.err == ENOENT)
+        f.step = tFileOpStep::OpenSource;
+    else if (f && f.step == tFileOpStep::Publish)
+        f.step = tFileOpStep::Rename;
+    return f;
+}
+
+Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName)
+{
+    // The copy is written where nobody sees it: an unnamed file where the
+    // file system has them, a hidden name otherwise.
+    if (tmpfileWorks) {
+        out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (out.get() >= 0)
+            return {};
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return {errno, tFileOpStep::CreateTarget};
+        tmpfileWorks = false;
+    }
     for (;;) {
-        name = CollisionName(base, n);
-        int r = ::renameat2(AT_FDCWD, src.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // No RENAME_NOREPLACE here: a hard link is just as atomic about the name.
-            r = ::linkat(AT_FDCWD, src.constData(), targetFd.get(), name.constData(), 0);
-            if (r == 0 && ::unlink(src.constData()) != 0) {
-                const int e = errno;
-                ::unlinkat(targetFd.get(), name.constData(), 0);
-                return {e, tFileOpStep::Rename};
-            }
-        }
-        if (r == 0)
+        tmpName = TempPrefix + QByteArray::number(::getpid()) + "-" + QByteArray::number(++tmpCounter) + TempSuffix;
+        out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (out.get() >= 0)
             return {};
-        const int e = errno;
-        if (e == EXDEV) {
-            crossDevice = true;
-            return {};
-        }
-        if (e == EEXIST) {
-            // The source already lies in the target under this very name.
-            struct stat there {};
-            if (::fstatat(targetFd.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-                && there.st_dev == st.st_dev && there.st_ino == st.st_ino && name == base
-                && SameDirectory(dirName(src), target))
-                return {};
-            if (!req.RenameOnCollision)
-                return {EEXIST, tFileOpStep::Rename};
-            n = nextCollisionNumber(base, n);
-            continue;
-        }
-        return {e, e == ENOENT ? tFileOpStep::OpenSource : tFileOpStep::Rename};
+        if (errno != EEXIST)
+            return {errno, tFileOpStep::CreateTarget};
     }
 }
 
-Fail Engine::copyFile(int i, bool followLinks, QByteArray &name, struct stat &st)
+void Engine::dropPending(Pending &p)
+{
+    p.out.reset();
+    if (!p.tmp.isEmpty())
+        ::unlinkat(targetFd.get(), p.tmp.constData(), 0);
+    p.tmp.clear();
+}
+
+Fail Engine::copyFile(int i, bool followLinks, Pending &p)
 {
     const QByteArray &src = req.Sources[i];
-    const QByteArray base = baseName(src);
-    if (base.isEmpty() || base == "." || base == "..")
+    p.base = baseName(src);
+    if (p.base.isEmpty() || p.base == "." || p.base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
     Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
     if (in.get() < 0)
         return {errno, tFileOpStep::OpenSource};
+    struct stat &st = p.src;
     if (::fstat(in.get(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (!S_ISREG(st.st_mode))
         return {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, tFileOpStep::NotAFile};
-
-    // The copy is written where nobody sees it: an unnamed file where the
-    // file system has them, a hidden name otherwise.
-    Fd out;
-    QByteArray tmpName;
-    if (tmpfileWorks) {
-        out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (out.get() < 0) {
-            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-                tmpfileWorks = false;
-            else
-                return {errno, tFileOpStep::CreateTarget};
-        }
-    }
-    if (!tmpfileWorks) {
-        for (;;) {
-            tmpName = ".kovrin-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++tmpCounter) + ".part";
-            out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-            if (out.get() >= 0)
-                break;
-            if (errno != EEXIST)
-                return {errno, tFileOpStep::CreateTarget};
-        }
-    }
-    auto dropTemp = [&] {
-        out.reset();
-        if (!tmpName.isEmpty())
-            ::unlinkat(targetFd.get(), tmpName.constData(), 0);
-    };
-
-    Fail f = copyData(in.get(), out.get(), st);
-    if (f) {
-        dropTemp();
+    if (Fail f = checkName(p.base, st.st_size))
         return f;
-    }
-    // Permission bits and times of the source; a file system that cannot
-    // keep them still gets the data.
-    (void)::fchmod(out.get(), st.st_mode & 0777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out.get(), times);
+    if (Fail f = makeTemporary(p.out, p.tmp))
+        return f;
 
-    if (tmpName.isEmpty()) {
-        f = publish(out.get(), {}, base, name);
+    const qint64 start = prog.BytesDone;
+    // A source written to while it is copied is copied once more from the
+    // start; if it changes again the file fails rather than arrive as a
+    // mixture of two versions.
+    for (int attempt = 0;; ++attempt) {
+        Fail f = copyData(in.get(), p.out.get(), st);
+        if (f.step == tFileOpStep::CopyData && f.err == EFBIG)
+            f.step = tFileOpStep::TooLarge;
         if (f) {
-            dropTemp();
+            dropPending(p);
             return f;
         }
-        if (::close(out.release()) != 0 && errno != EINTR) {
+        struct stat now {};
+        if (::fstat(in.get(), &now) != 0) {
             const int e = errno;
-            ::unlinkat(targetFd.get(), name.constData(), 0);
-            return {e, tFileOpStep::CopyData};
+            dropPending(p);
+            return {e, tFileOpStep::OpenSource};
         }
-    } else {
-        if (::close(out.release()) != 0 && errno != EINTR) {
+        if (sameSource(now, st))
+            break;
+        if (attempt == 1) {
+            dropPending(p);
+            return {EBUSY, tFileOpStep::ChangedDuringCopy};
+        }
+        st = now;
+        prog.BytesDone = start;
+        if (::ftruncate(p.out.get(), 0) != 0 || ::lseek(in.get(), 0, SEEK_SET) != 0
+            || ::lseek(p.out.get(), 0, SEEK_SET) != 0) {
             const int e = errno;
-            ::unlinkat(targetFd.get(), tmpName.constData(), 0);
+            dropPending(p);
             return {e, tFileOpStep::CopyData};
-        }
-        f = publish(-1, tmpName, base, name);
-        if (f) {
-            ::unlinkat(targetFd.get(), tmpName.constData(), 0);
-            return f;
         }
     }
+    CopyFileMetadata(in.get(), p.out.get(), st);
+    struct stat copy {};
+    if (::fstat(p.out.get(), &copy) != 0) {
+        const int e = errno;
+        dropPending(p);
+        return {e, tFileOpStep::CopyData};
+    }
+    p.ino = copy.st_ino;
+    p.size = copy.st_size;
     return {};
 }
 
-Fail Engine::copyData(int in, int out, const struct stat &st)
+// Copies len bytes from the file position of in to that of out.
+Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
 {
     const qint64 start = prog.BytesDone;
-    auto contains = [](const std::vector<dev_t> &v, dev_t d) { return std::find(v.begin(), v.end(), d) != v.end(); };
-    if (st.st_size > 0 && !contains(noClone, st.st_dev)) {
-        if (sys.clone(in, out) == 0) {
-            prog.BytesDone = start + st.st_size;
-            return {};
-        }
-        const int e = errno;
-        if (e == EOPNOTSUPP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS || e == EPERM)
-            noClone.push_back(st.st_dev);
-        // Whatever the reason, the plain copy below reports real errors itself.
-    }
     qint64 copied = 0;
-    bool plain = st.st_size == 0 || contains(noCopyRange, st.st_dev);
-    while (!plain) {
+    while (!plain && copied < len) {
         if (cancelled.load(std::memory_order_relaxed))
             return {ECANCELED, tFileOpStep::CopyData};
-        const ssize_t r = sys.copyRange(in, out, size_t(CopyChunk));
+        const ssize_t r = sys.copyRange(in, out, size_t(std::min(CopyChunk, len - copied)));
         if (r > 0) {
             copied += r;
             prog.BytesDone = start + copied;
             report(false);
-            // The size seen at open is the copy's snapshot; stopping there saves
-            // a call per small file. A moved source that grew meanwhile is
-            // caught by the unchanged-source check before it is removed.
-            if (copied >= st.st_size)
-                return {};
             continue;
         }
         if (r == 0) {
             if (copied == 0) // some file systems answer 0 for data they cannot splice
                 plain = true;
-            else
+            else // the source shrank: the check after the copy sees it
                 return {};
             break;
         }
@@ -605,7 +846,7 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
             continue;
         if (e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOSYS || e == EBADF || e == ETXTBSY) {
             if (copied == 0)
-                noCopyRange.push_back(st.st_dev);
+                noCopyRange.push_back(dev);
             plain = true; // file positions are where copy_file_range left them
             break;
         }
@@ -613,10 +854,10 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
     }
     if (buffer.empty())
         buffer.resize(BufferBytes);
-    for (;;) {
+    while (copied < len) {
         if (cancelled.load(std::memory_order_relaxed))
             return {ECANCELED, tFileOpStep::CopyData};
-        const ssize_t r = ::read(in, buffer.data(), buffer.size());
+        const ssize_t r = ::read(in, buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), len - copied)));
         if (r == 0)
             return {};
         if (r < 0) {
@@ -640,45 +881,68 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
         prog.BytesDone = start + copied;
         report(false);
     }
+    return {};
 }
 
-// Gives a finished copy its final name: an unnamed file (tmp empty) is
-// linked in from its descriptor, a hidden one renamed. Either step fails on a
-// taken name, so the check and the creation are one step.
-Fail Engine::publish(int fd, const QByteArray &tmp, const QByteArray &base, QByteArray &name)
+Fail Engine::copyData(int in, int out, const struct stat &st)
 {
-    char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    int n = 1;
-    for (;;) {
-        name = CollisionName(base, n);
-        int r;
-        if (tmp.isEmpty()) {
-            r = ::linkat(AT_FDCWD, procPath, targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
-            if (r != 0 && errno == ENOENT) // no /proc: the descriptor itself (needs the right capability)
-                r = ::linkat(fd, "", targetFd.get(), name.constData(), AT_EMPTY_PATH);
-        } else {
-            r = ::renameat2(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
-            if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                r = ::linkat(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), 0);
-                if (r == 0)
-                    ::unlinkat(targetFd.get(), tmp.constData(), 0);
-            }
-        }
-        if (r == 0)
+    const qint64 start = prog.BytesDone;
+    auto contains = [](const std::vector<dev_t> &v, dev_t d) { return std::find(v.begin(), v.end(), d) != v.end(); };
+    if (st.st_size > 0 && !contains(noClone, st.st_dev)) {
+        if (sys.clone(in, out) == 0) { // shares the extents, holes included
+            prog.BytesDone = start + st.st_size;
             return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::Publish};
-        if (!req.RenameOnCollision)
-            return {EEXIST, tFileOpStep::Publish};
-        n = nextCollisionNumber(base, n);
+        }
+        const int e = errno;
+        if (e == EOPNOTSUPP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS || e == EPERM)
+            noClone.push_back(st.st_dev);
+        // Whatever the reason, the copy below reports real errors itself.
     }
+    bool plain = st.st_size == 0 || contains(noCopyRange, st.st_dev);
+    // Fewer blocks than the size needs: there are holes. Only the data is
+    // copied, as cp does, and the holes stay holes.
+    if (st.st_size > 0 && qint64(st.st_blocks) * 512 < st.st_size) {
+        qint64 pos = 0;
+        bool holesKnown = true;
+        while (pos < st.st_size) {
+            const off_t data = ::lseek(in, pos, SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO) // nothing but a hole up to the end
+                    break;
+                if (pos == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) { // no hole search here
+                    holesKnown = false;
+                    break;
+                }
+                return {errno, tFileOpStep::CopyData};
+            }
+            off_t hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0)
+                return {errno, tFileOpStep::CopyData};
+            hole = std::min<off_t>(hole, st.st_size);
+            if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
+                return {errno, tFileOpStep::CopyData};
+            prog.BytesDone = start + data;
+            if (Fail f = copySpan(in, out, hole - data, plain, st.st_dev))
+                return f;
+            pos = hole;
+        }
+        if (holesKnown) {
+            if (::ftruncate(out, st.st_size) != 0)
+                return {errno, errno == EFBIG ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
+            prog.BytesDone = start + st.st_size;
+            return {};
+        }
+        if (::lseek(in, 0, SEEK_SET) < 0)
+            return {errno, tFileOpStep::CopyData};
+    }
+    return copySpan(in, out, st.st_size, plain, st.st_dev);
 }
 
 // A listed symbolic link that is moved to another file system stays a link.
-Fail Engine::copySymlink(int i, QByteArray &name, struct stat &st)
+Fail Engine::copySymlink(int i, Pending &p)
 {
     const QByteArray &src = req.Sources[i];
+    struct stat &st = p.src;
     if (::lstat(src.constData(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (!S_ISLNK(st.st_mode))
@@ -690,84 +954,228 @@ Fail Engine::copySymlink(int i, QByteArray &name, struct stat &st)
     if (len >= text.size())
         return {ENAMETOOLONG, tFileOpStep::OpenSource};
     text.truncate(len);
-    const QByteArray base = baseName(src);
+    p.base = baseName(src);
+    if (Fail f = checkName(p.base, 0))
+        return f;
+    int n = 1;
+    for (;;) {
+        p.name = CollisionName(p.base, n);
+        if (::symlinkat(text.constData(), targetFd.get(), p.name.constData()) == 0)
+            break;
+        if (errno != EEXIST)
+            return {errno, tFileOpStep::CreateTarget};
+        if (!req.RenameOnCollision)
+            return {EEXIST, tFileOpStep::Publish};
+        n = nextCollisionNumber(p.base, n);
+    }
+    CopySymlinkMetadata(targetFd.get(), p.name.constData(), st);
+    struct stat made {};
+    if (::fstatat(targetFd.get(), p.name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0) {
+        p.ino = made.st_ino;
+        p.size = made.st_size;
+    }
+    p.symlink = true;
+    return {};
+}
+
+// Gives `from` (in fromDir; for an unnamed file, its /proc path) a free name
+// in the target, on the first rung of the naming ladder that the target
+// supports. Nothing in the target is ever replaced, except the empty file
+// this job made itself to hold a name.
+Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name)
+{
     int n = 1;
     for (;;) {
         name = CollisionName(base, n);
-        if (::symlinkat(text.constData(), targetFd.get(), name.constData()) == 0)
+        int r;
+        if (unnamed) {
+            r = ::linkat(AT_FDCWD, from.constData(), targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
+        } else if (naming == tNaming::RenameNoReplace) {
+            r = ::renameat2(fromDir, from.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
+            if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                naming = tNaming::Link;
+                continue;
+            }
+        } else if (naming == tNaming::Link) {
+            r = ::linkat(fromDir, from.constData(), targetFd.get(), name.constData(), 0);
+            if (r != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK)) {
+                naming = tNaming::Reserve;
+                continue;
+            }
+            if (r == 0 && ::unlinkat(fromDir, from.constData(), 0) != 0) {
+                const int e = errno;
+                ::unlinkat(targetFd.get(), name.constData(), 0);
+                return {e, tFileOpStep::Publish};
+            }
+        } else {
+            const Fail f = reserveAndReplace(fromDir, from, name);
+            r = f ? -1 : 0;
+            errno = f.err;
+        }
+        if (r == 0)
             return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::CreateTarget};
+        const int e = errno;
+        if (e != EEXIST) {
+            if ((e == ENOENT || e == EPERM || e == EINVAL || e == EILSEQ) && hasWindowsRefusedName(name))
+                return {e, tFileOpStep::NameRefused};
+            return {e, tFileOpStep::Publish};
+        }
         if (!req.RenameOnCollision)
             return {EEXIST, tFileOpStep::Publish};
         n = nextCollisionNumber(base, n);
     }
 }
 
-// Makes the published copies durable with one sync of the target, then
-// removes the moved sources that are still the files that were copied.
-void Engine::flushBatch()
+// The last rung: an exclusive create is the only step that can claim a name
+// atomically here. The empty file made so is replaced by the whole copy,
+// after checking that it is still the very file this job made.
+Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name)
 {
-    if (targetFd.get() < 0)
+    const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {errno, tFileOpStep::Publish};
+    struct stat made {};
+    const int r = ::fstat(fd, &made);
+    ::close(fd);
+    struct stat now {};
+    if (r != 0 || ::fstatat(targetFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || now.st_ino != made.st_ino || now.st_dev != made.st_dev || now.st_size != 0 || !S_ISREG(now.st_mode))
+        return {EEXIST, tFileOpStep::Publish}; // taken meanwhile: it is someone else's now
+    if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) != 0) {
+        const int e = errno;
+        ::unlinkat(targetFd.get(), name.constData(), 0);
+        return {e == EEXIST ? EIO : e, tFileOpStep::Publish};
+    }
+    return {};
+}
+
+// One step of "durable before visible": makes the written copies and the names
+// given at the last step durable, settles those names (done; moved sources
+// removed) and names the written copies, whose names the next step makes durable.
+void Engine::flush()
+{
+    if (written.empty() && named.empty())
         return;
     const auto phase = prog.Phase;
     prog.Phase = tFileOpPhase::Syncing;
     report(true);
-    std::vector<Pending> items;
-    items.swap(batch);
-    batchBytes = 0;
-    const int r = sys.syncfs(targetFd.get());
-    const int syncErr = r == 0 ? 0 : errno;
+    std::vector<Pending> data, names;
+    data.swap(written);
+    names.swap(named);
+    writtenBytes = 0;
+    const bool ok = syncTarget(data);
     prog.Phase = phase;
-    if (items.empty())
-        return;
-    if (syncErr) {
+    if (!ok) {
         // The copies may not be on the disk, and a second sync could report
         // success without them: drop them all; the sources were never touched.
-        for (const Pending &p : items)
+        const int err = errno;
+        for (Pending &p : names)
             ::unlinkat(targetFd.get(), p.name.constData(), 0);
-        const Fail f{syncErr, tFileOpStep::Sync};
-        const bool again = failed(items.front().index, f, int(items.size()));
-        for (const Pending &p : items) {
-            tFileOpOutcome &o = res.Files[p.index];
+        for (Pending &p : data)
+            dropPending(p);
+        std::vector<Pending *> all;
+        for (Pending &p : names)
+            all.push_back(&p);
+        for (Pending &p : data)
+            all.push_back(&p);
+        const Fail f{err, tFileOpStep::Sync};
+        const bool again = failed(all.front()->index, f, int(all.size()));
+        for (Pending *p : all) {
+            tFileOpOutcome &o = res.Files[p->index];
             o.Status = tFileOpStatus::Failed;
             o.FinalPath.clear();
             o.Error = f.err;
             o.Step = f.step;
-            o.Reason = reasonText(f.err);
-            if (again) { // counted again when it is copied again
-                retry.push_back(p.index);
-                --prog.FilesDone;
-                if (scannedOk[p.index] && S_ISREG(scanned[p.index].st_mode))
-                    prog.BytesDone -= scanned[p.index].st_size;
+            o.Reason = reasonText(f);
+            if (again) {
+                retry.push_back(p->index);
+                prog.BytesDone -= p->size;
+            } else {
+                finishFile(p->index);
             }
         }
         return;
     }
-    for (const Pending &p : items) {
-        if (!p.removeSource)
-            continue;
-        const QByteArray &src = req.Sources[p.index];
-        for (;;) {
-            struct stat now {};
-            Fail f;
-            if (::lstat(src.constData(), &now) != 0) {
-                if (errno == ENOENT) // gone meanwhile: the durable copy is all there is, keep it
-                    break;
-                f = {errno, tFileOpStep::RemoveSource};
-            } else if (!sameSource(now, p.src)) {
-                f = {EBUSY, tFileOpStep::SourceChanged};
-            } else if (::unlink(src.constData()) != 0) {
-                f = {errno, tFileOpStep::RemoveSource};
-            }
+    settle(names);
+    publish(data);
+}
+
+bool Engine::syncTarget(std::vector<Pending> &data)
+{
+    if (!targetIsFuse)
+        return sys.syncfs(targetFd.get()) == 0;
+    // A FUSE driver hears only fsync of a file (syncfs stops in the kernel),
+    // so each copy asks for its own data, and the folder for its names.
+    for (Pending &p : data)
+        if (sys.fsync(p.out.get()) != 0)
+            return false;
+    if (sys.fsync(targetFd.get()) != 0 && errno != EINVAL && errno != ENOSYS)
+        return false;
+    return true;
+}
+
+void Engine::publish(std::vector<Pending> &data)
+{
+    for (Pending &p : data) {
+        Fail f;
+        if (p.tmp.isEmpty()) {
+            char procPath[64];
+            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
+            f = giveName(AT_FDCWD, procPath, true, p.base, p.name);
+        } else {
+            f = giveName(targetFd.get(), p.tmp, false, p.base, p.name);
             if (!f)
-                break;
-            // The source stays; its copy would be a stale or second file.
-            ::unlinkat(targetFd.get(), p.name.constData(), 0);
-            if (failed(p.index, f))
-                retry.push_back(p.index);
-            break;
+                p.tmp.clear();
         }
+        p.out.reset();
+        if (!f) {
+            named.push_back(std::move(p));
+            continue;
+        }
+        dropPending(p);
+        prog.BytesDone -= p.size;
+        if (failed(p.index, f))
+            retry.push_back(p.index);
+        else
+            finishFile(p.index);
+    }
+}
+
+// The names are on the disk: the copies are done. A moved source goes only
+// while its copy is still the one published and the source the one copied.
+void Engine::settle(std::vector<Pending> &names)
+{
+    for (Pending &p : names) {
+        if (!p.removeSource) {
+            markDone(p.index, p.name);
+            continue;
+        }
+        const QByteArray &src = req.Sources[p.index];
+        struct stat copy {}, now {};
+        Fail f;
+        if (::fstatat(targetFd.get(), p.name.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0
+            || copy.st_ino != p.ino || copy.st_size != p.size) {
+            f = {ENOENT, tFileOpStep::CopyGone};
+        } else if (::lstat(src.constData(), &now) != 0) {
+            if (errno != ENOENT) // gone meanwhile: the durable copy is all there is, keep it
+                f = {errno, tFileOpStep::RemoveSource};
+        } else if (!sameSource(now, p.src)) {
+            f = {EBUSY, tFileOpStep::SourceChanged};
+        } else if (::unlink(src.constData()) != 0) {
+            f = {errno, tFileOpStep::RemoveSource};
+        }
+        if (!f) {
+            markDone(p.index, p.name);
+            continue;
+        }
+        // The source stays; its copy would be a stale or second file.
+        if (f.step != tFileOpStep::CopyGone)
+            ::unlinkat(targetFd.get(), p.name.constData(), 0);
+        prog.BytesDone -= p.size;
+        if (failed(p.index, f))
+            retry.push_back(p.index);
+        else
+            finishFile(p.index);
     }
 }
 

@@ -2,15 +2,24 @@
 // The program's own copy/move engine: every listed file is copied or moved
 // into one target folder. No widgets: the progress window only watches a job.
 //
-// What the engine promises:
+// What the engine promises, on every file system it meets (ext4, xfs, tmpfs,
+// exFAT and FAT sticks through FUSE, NTFS through ntfs-3g, network shares):
 // - nothing is ever overwritten: a name that is taken gets the next free
 //   "name (2).ext", "name (3).ext", ... (the create or publish itself is the
-//   check, so two writers can never pick the same name);
+//   check, so two writers can never pick the same name; a target that ignores
+//   letter case answers "taken" for "a.txt" beside "A.txt" and so renames it);
 // - no partial file ever stands under a final name: data is written to an
-//   unnamed (O_TMPFILE) or hidden temporary file and published only when whole;
-// - a moved source is removed only after its copy is complete and on the disk,
-//   and only while the source is still the file that was copied;
-// - "finished" means the target's data has been synced to the disk.
+//   unnamed (O_TMPFILE) or hidden temporary file and given its name only when
+//   it is whole and on the disk ("durable before visible"); where the target
+//   has neither unnamed files, nor rename without replace, nor hard links, the
+//   name is reserved by an empty file of this job that the whole copy then
+//   replaces;
+// - a moved source is removed only after its copy is published and on the
+//   disk, only while that copy is still there as published, and only while
+//   the source is still the file that was copied;
+// - a copy keeps what `cp -p` keeps (times, permissions never wider than the
+//   source's, ACL, extended attributes, owner where permitted) and holes;
+// - "done" means the file and its name are on the disk.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -36,6 +45,7 @@ public:
     virtual ssize_t copyRange(int inFd, int outFd, size_t len);          // copy_file_range, file positions
     virtual ssize_t write(int fd, const void *buf, size_t len);          // write
     virtual int syncfs(int fd);                                          // syncfs
+    virtual int fsync(int fd);                                           // fsync
 };
 
 struct tFileOpRequest {
@@ -62,18 +72,24 @@ enum class tFileOpStep {
     CopyData,      // reading or writing the data (ENOSPC, EDQUOT, EIO, ...)
     Publish,       // giving the copy its final name
     Sync,          // making the copies durable (syncfs of the target)
-    SourceChanged, // a moved source changed while it was copied: it is kept, the copy dropped
+    SourceChanged, // a moved source changed after it was copied: it is kept, the copy dropped
     RemoveSource,  // a moved source cannot be removed: it is kept, the copy dropped
     Rename,        // moving within one file system
+    ChangedDuringCopy, // the source kept changing while it was copied (checked twice)
+    CopyGone,      // a moved file's copy vanished or was replaced in the target: the source is kept
+    NameRefused,   // the target's file system does not allow this name (FAT, exFAT: : ? * " < > | \, trailing dot or blank)
+    TooLarge,      // the file is larger than the target's file system can hold (FAT32: 4 GiB - 1)
+    ListedTwice,   // the same file (device and inode) is listed earlier; done once, this row is not done again
 };
 
 struct tFileOpOutcome {
     QByteArray Source;                       // as requested
     tFileOpStatus Status = tFileOpStatus::NotDone;
-    QByteArray FinalPath;                    // Done: full path of the file in the target
+    QByteArray FinalPath;                    // Done: full path of the file in the target (the real folder
+                                             // written into, even when it was renamed during the job)
     int Error = 0;                           // Failed: errno
     tFileOpStep Step = tFileOpStep::None;    // Failed: where
-    QString Reason;                          // Failed: the system's text for Error
+    QString Reason;                          // Failed: the system's text for Error, or the engine's for Step
 };
 
 struct tFileOpResult {
