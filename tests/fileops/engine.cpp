@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace fotest;
 
@@ -551,4 +552,169 @@ TEST_F(Fixture, WithoutRenamingATakenNameFailsAndAMissingTargetFailsEveryFile)
         EXPECT_EQ(o.Step, tFileOpStep::OpenTarget);
         EXPECT_EQ(o.Error, ENOENT);
     }
+}
+
+TEST_F(Fixture, SameFileListedTwiceIsDoneOnce)
+{
+    const QByteArray a = src("s", "a.txt", "A");
+    const QByteArray b = src("s", "b.txt", "B");
+    const QByteArray hardLink = root + "/s/also a.txt";
+    ASSERT_EQ(::link(a.constData(), hardLink.constData()), 0);
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        SCOPED_TRACE(kind == tFileOpKind::Copy ? "copy" : "move");
+        SmallFs fs("8m"); // a move must copy to show it
+        if (!fs.mounted)
+            GTEST_SKIP() << fs.why;
+        const QByteArray to = kind == tFileOpKind::Copy ? target : fs.path;
+        int asked = 0;
+        const tFileOpResult r = run(kind, {a, b, a, hardLink}, to, [&](const tFileOpError &) {
+            ++asked;
+            return tFileOpDecision::Skip;
+        });
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Done);
+        for (int i : {2, 3}) {
+            EXPECT_EQ(r.Files[i].Status, tFileOpStatus::Failed) << i;
+            EXPECT_EQ(r.Files[i].Step, tFileOpStep::ListedTwice) << i;
+        }
+        EXPECT_EQ(listDir(to), (std::vector<QByteArray>{"a.txt", "b.txt"}));
+        EXPECT_EQ(readFile(to + "/a.txt"), "A");
+        EXPECT_EQ(exists(a), kind == tFileOpKind::Copy);
+        EXPECT_TRUE(exists(hardLink)); // another name of the moved file: not listed as done, so kept
+    }
+}
+
+// Writes to the source while the engine copies it: once, or every time.
+struct WritesToSource : tFileOpSystem {
+    QByteArray source;
+    int times;
+    WritesToSource(QByteArray s, int n) : source(std::move(s)), times(n) {}
+    void touch()
+    {
+        if (times-- > 0) {
+            const QByteArray now = readFile(source);
+            writeFile(source, now + "appended meanwhile"); // rewritten in place, longer
+        }
+    }
+    ssize_t copyRange(int in, int out, size_t len) override
+    {
+        touch();
+        return tFileOpSystem::copyRange(in, out, len);
+    }
+    ssize_t write(int fd, const void *b, size_t n) override
+    {
+        touch();
+        return tFileOpSystem::write(fd, b, n);
+    }
+};
+
+TEST_F(Fixture, SourceChangedDuringTheCopyIsCopiedAgainOnceThenFails)
+{
+    struct Case { int changes; tFileOpStatus want; };
+    for (const Case &c : {Case{1, tFileOpStatus::Done}, Case{2, tFileOpStatus::Failed}}) {
+        SCOPED_TRACE(c.changes);
+        const QByteArray to = makeDir(root + "/to" + QByteArray::number(c.changes));
+        const QByteArray s = src("c" + QByteArray::number(c.changes), "growing.log", content(4, 64 << 10));
+        auto sys = std::make_shared<WritesToSource>(s, c.changes);
+        const tFileOpResult r = run(tFileOpKind::Copy, {s}, to, {}, sys);
+        EXPECT_EQ(r.Files[0].Status, c.want);
+        if (c.want == tFileOpStatus::Done) {
+            EXPECT_EQ(readFile(to + "/growing.log"), readFile(s)); // the version that held still
+        } else {
+            EXPECT_EQ(r.Files[0].Step, tFileOpStep::ChangedDuringCopy);
+            EXPECT_TRUE(listDir(to).empty());
+        }
+    }
+}
+
+// A sync that runs something in the target first, as another program could
+// at that moment.
+struct BeforeSync : tFileOpSystem {
+    std::function<void(int call)> before;
+    int calls = 0;
+    int syncfs(int fd) override
+    {
+        if (before)
+            before(++calls);
+        return tFileOpSystem::syncfs(fd);
+    }
+};
+
+TEST_F(Fixture, CrossDeviceMoveKeepsASourceRewrittenWithItsTimeSetBack)
+{
+    SmallFs fs("8m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    const QByteArray s = src("s", "edited.txt", "version 1");
+    auto sys = std::make_shared<BeforeSync>();
+    sys->before = [&](int) {
+        struct stat st {};
+        ::stat(s.constData(), &st);
+        writeFile(s, "version 2"); // same size
+        const struct timespec back[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, s.constData(), back, 0); // only the change time tells
+    };
+    const tFileOpResult r = run(tFileOpKind::Move, {s}, fs.path, {}, sys);
+    EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Failed);
+    EXPECT_EQ(r.Files[0].Step, tFileOpStep::SourceChanged);
+    EXPECT_EQ(readFile(s), "version 2");
+    EXPECT_TRUE(listDir(fs.path).empty());
+}
+
+TEST_F(Fixture, CrossDeviceMoveKeepsSourcesWhoseCopiesVanishedFromTheTarget)
+{
+    SmallFs fs("8m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    const std::vector<QByteArray> sources = {src("s", "one", "1"), src("s", "two", "2"), src("s", "three", "3")};
+    auto sys = std::make_shared<BeforeSync>();
+    sys->before = [&](int call) {
+        if (call != 2) // the copies are named after the first sync
+            return;
+        ::unlink((fs.path + "/one").constData());
+        ::unlink((fs.path + "/two").constData());
+        writeFile(fs.path + "/two", "another file under the same name");
+    };
+    const tFileOpResult r = run(tFileOpKind::Move, sources, fs.path, {}, sys);
+    EXPECT_EQ(r.Files[0].Step, tFileOpStep::CopyGone);
+    EXPECT_EQ(r.Files[1].Step, tFileOpStep::CopyGone);
+    EXPECT_EQ(r.Files[2].Status, tFileOpStatus::Done);
+    EXPECT_EQ(readFile(sources[0]), "1");
+    EXPECT_EQ(readFile(sources[1]), "2");
+    EXPECT_FALSE(exists(sources[2]));
+    EXPECT_EQ(readFile(fs.path + "/two"), "another file under the same name");
+}
+
+TEST_F(Fixture, FinalPathNamesTheFolderWrittenIntoAfterItWasRenamed)
+{
+    const QByteArray s = src("s", "f.txt", "F");
+    auto sys = std::make_shared<BeforeSync>();
+    sys->before = [&](int call) {
+        if (call == 1) {
+            ::rename(target.constData(), (root + "/renamed").constData());
+            makeDir(target); // a new, empty folder under the typed name
+        }
+    };
+    const tFileOpResult r = run(tFileOpKind::Copy, {s}, target, {}, sys);
+    ASSERT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+    EXPECT_EQ(r.Files[0].FinalPath, root + "/renamed/f.txt");
+    EXPECT_EQ(readFile(root + "/renamed/f.txt"), "F");
+    EXPECT_TRUE(listDir(target).empty());
+}
+
+TEST_F(Fixture, StaleTemporariesOfDeadJobsAreRemovedOthersKept)
+{
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const QByteArray staleName = ".kovrin-" + QByteArray::number(dead) + "-7.part";
+    const QByteArray liveName = ".kovrin-1-3.part"; // a process that is running
+    const QByteArray mineName = ".kovrin-" + QByteArray::number(::getpid()) + "-9.part";
+    for (const QByteArray &n : {staleName, liveName, mineName, QByteArray(".kovrin-notes.part")})
+        ASSERT_TRUE(writeFile(target + "/" + n, "partial"));
+    const tFileOpResult r = run(tFileOpKind::Copy, {src("s", "new.txt", "N")}, target);
+    ASSERT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+    EXPECT_EQ(listDir(target), (std::vector<QByteArray>{".kovrin-1-3.part", mineName, ".kovrin-notes.part", "new.txt"}));
 }
