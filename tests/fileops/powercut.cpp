@@ -1,0 +1,117 @@
+// A power cut in the middle of a copy onto ext4: the job is frozen with
+// SIGSTOP at random moments and the target's disk image copied as the disk
+// holds it then (what the page cache had not written out is lost, as in a
+// cut). The journal commits every second instead of every five, so that within
+// this short job names reach the disk as they would within a longer one: a
+// writer that names files before their data is on the disk leaves empty files
+// in these images. Each copy is checked with e2fsck and mounted: every file under a
+// final name must be whole, never empty or partial. The moments are seeded;
+// the seed is printed, and KOVRIN_POWERCUT_SEED runs the same moments again.
+#include "FileOpSupport.h"
+#include "support/MountedFs.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace fotest;
+using Kind = tMountedFs::Kind;
+
+namespace {
+
+constexpr int Files = 160;
+constexpr int Moments = 5;
+
+qint64 sizeOf(int i) { return (64 << 10) + qint64(i % 13) * (61 << 10); }
+
+unsigned chooseSeed()
+{
+    if (const char *s = std::getenv("KOVRIN_POWERCUT_SEED"))
+        return unsigned(std::strtoul(s, nullptr, 10));
+    return unsigned(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a loop image";
+    QString why;
+    auto fs = tMountedFs::mount(Kind::Ext4, 256ull << 20, &why, "commit=1");
+    ASSERT_TRUE(fs) << why.toStdString();
+
+    QTemporaryDir tmp;
+    const QByteArray root = tmp.path().toUtf8();
+    const QByteArray srcDir = makeDir(root + "/src");
+    QStringList args{QStringLiteral("copy"), QString::fromUtf8(fs->path()), QStringLiteral("--slow")};
+    for (int i = 0; i < Files; ++i) {
+        const QByteArray p = srcDir + "/f" + QByteArray::number(i);
+        ASSERT_TRUE(writeFile(p, content(unsigned(i), sizeOf(i))));
+        args << QString::fromUtf8(p);
+    }
+    ::sync();
+
+    const unsigned seed = chooseSeed();
+    std::printf("power-cut seed: %u (KOVRIN_POWERCUT_SEED=%u repeats these moments)\n", seed, seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> at(100, 2500);
+    std::vector<int> moments;
+    for (int i = 0; i < Moments; ++i)
+        moments.push_back(at(rng));
+    std::sort(moments.begin(), moments.end());
+
+    QProcess job;
+    // Few descriptors: the engine then names its copies in small batches, so
+    // the moments fall between many syncs and namings, not before one.
+    job.setChildProcessModifier([] {
+        const struct rlimit lim {64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    });
+    job.start(QStringLiteral(KOVRIN_HELPER_DIR "/fileop_run"), args);
+    ASSERT_TRUE(job.waitForStarted());
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<QByteArray> images;
+    for (int ms : moments) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+        if (job.state() != QProcess::Running)
+            break;
+        ::kill(pid_t(job.processId()), SIGSTOP);
+        const QByteArray image = root + "/cut" + QByteArray::number(ms) + ".img";
+        const bool ok = fs->snapshotImage(image, &why);
+        ::kill(pid_t(job.processId()), SIGCONT);
+        ASSERT_TRUE(ok) << why.toStdString();
+        images.push_back(image);
+    }
+    job.waitForFinished(120000);
+    EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
+    ASSERT_GE(images.size(), 2u) << "the job ended before the cuts; seed " << seed;
+
+    int wholeFiles = 0;
+    for (const QByteArray &image : images) {
+        SCOPED_TRACE(image.constData());
+        QByteArray log;
+        const int fsck = tMountedFs::repairImage(Kind::Ext4, image, &log);
+        EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
+        auto after = tMountedFs::mountImage(Kind::Ext4, image, &why);
+        ASSERT_TRUE(after) << why.toStdString();
+        for (const QByteArray &name : listDir(after->path())) {
+            if (name == "lost+found")
+                continue;
+            ASSERT_TRUE(name.startsWith('f')) << "a temporary under a visible name: " << name.constData();
+            const int i = name.mid(1).toInt();
+            const QByteArray got = readFile(after->path() + "/" + name);
+            EXPECT_EQ(got.size(), sizeOf(i)) << name.constData() << ", seed " << seed;
+            EXPECT_TRUE(got == content(unsigned(i), sizeOf(i))) << name.constData() << " holds other data, seed " << seed;
+            ++wholeFiles;
+        }
+        after.reset();
+        ::unlink(image.constData());
+    }
+    std::printf("%zu cuts, %d files found whole under their names\n", images.size(), wholeFiles);
+}
