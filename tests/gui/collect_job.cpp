@@ -379,4 +379,21 @@ TEST_F(CopyMoveTest, PartlyFailedMoveCountsOnlyWhatMovedAndKeepsTheRest)
     EXPECT_EQ(window->model()->row(0).Caption, QStringLiteral("b"));
     EXPECT_TRUE(window->edTarget->text().isEmpty()); // a finished job forgets the target
 }
+
+TEST_F(CopyMoveTest, FileListedTwiceArrivesOnceAndTheSecondRowSaysWhyInTheUsersLanguage)
+{
+    const QByteArray a = dir.write("s/a.txt", "1");
+    const QByteArray target = dir.mkdir("t");
+    load({a, a});
+    ASSERT_EQ(window->model()->rowCount(), 2);
+    const int langIndex = LangIndex;
+    LangIndex = 1;
+    const tCopyMoveOutcome out = RunCopyMoveJob(window.get(), false, window->model()->rows(), QFile::decodeName(target) + "/");
+    LangIndex = langIndex;
+    EXPECT_EQ(out.doneCount, 1);
+    ASSERT_EQ(out.failed.size(), 1);
+    EXPECT_EQ(out.failed[0], QStringLiteral("a.txt: ") + txtFailListedTwice[1]);
+    EXPECT_EQ(ReadWholeFile(target + "/a.txt"), "1");
+    EXPECT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
 } // namespace

@@ -249,3 +249,17 @@ const tLangText txtNoAnswer = {{"Kovrin files is already running, but it does no
     "Программа Kovrin files уже запущена, но не отвечает на сеансовой шине D-Bus, поэтому файлы ей не переданы."}};
 const tLangText txtHintDropFiles = {{" or drop files and folders here |",
     " или перетащите сюда файлы и папки |"}};
+
+// Why a file did not arrive (copy/move engine).
+const tLangText txtFailChangedDuringCopy = {{"The file kept changing while it was being copied",
+    "Файл изменялся во время копирования"}};
+const tLangText txtFailSourceChanged = {{"The file changed after it was copied, so it was left in place",
+    "Файл изменился после копирования, поэтому он оставлен на месте"}};
+const tLangText txtFailCopyGone = {{"Its copy disappeared from the target folder, so the original was kept",
+    "Копия исчезла из целевой папки, поэтому исходный файл сохранён"}};
+const tLangText txtFailNameRefused = {{"The target drive does not allow this name (: ? * \" < > | \\ or a dot or blank at the end)",
+    "Целевой диск не допускает такое имя (: ? * \" < > | \\ или точка либо пробел в конце)"}};
+const tLangText txtFailTooLarge = {{"The file is too large for the target drive (FAT32 holds files under 4 GB)",
+    "Файл слишком велик для целевого диска (FAT32 вмещает файлы до 4 ГБ)"}};
+const tLangText txtFailListedTwice = {{"The same file is listed twice; it was processed once",
+    "Этот файл указан в списке дважды; он обработан один раз"}};

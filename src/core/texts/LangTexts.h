@@ -61,3 +61,12 @@ inline QString TrL(const tLangText &t) { return t[Language]; }
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_DESKTOP_ENTRIES(KOVRIN_DECLARE_ENTRY)
 #undef KOVRIN_DECLARE_ENTRY
+
+// Why a file did not arrive, for the failures the copy/move engine names
+// itself (the system's own text serves for the others).
+extern const tLangText txtFailChangedDuringCopy;
+extern const tLangText txtFailSourceChanged;
+extern const tLangText txtFailCopyGone;
+extern const tLangText txtFailNameRefused;
+extern const tLangText txtFailTooLarge;
+extern const tLangText txtFailListedTwice;

@@ -43,7 +43,7 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<Fil
             ++out.doneCount;
             out.doneRows.push_back(int(i));
         } else if (f.Status == tFileOpStatus::Failed) {
-            out.failed.append(rows[i].Caption + QStringLiteral(": ") + f.Reason);
+            out.failed.append(rows[i].Caption + QStringLiteral(": ") + FileOpFailureText(f.Step, f.Reason));
         }
     }
     return out;

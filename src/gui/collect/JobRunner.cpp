@@ -18,6 +18,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+QString FileOpFailureText(tFileOpStep step, const QString &systemReason)
+{
+    switch (step) {
+    case tFileOpStep::ChangedDuringCopy: return Tr(txtFailChangedDuringCopy);
+    case tFileOpStep::SourceChanged: return Tr(txtFailSourceChanged);
+    case tFileOpStep::CopyGone: return Tr(txtFailCopyGone);
+    case tFileOpStep::NameRefused: return Tr(txtFailNameRefused);
+    case tFileOpStep::TooLarge: return Tr(txtFailTooLarge);
+    case tFileOpStep::ListedTwice: return Tr(txtFailListedTwice);
+    default: return systemReason;
+    }
+}
+
 namespace {
 QString SizeText(qint64 bytes)
 {
@@ -44,7 +57,7 @@ public:
         ReduceSystemMenu(this);
         auto *v = new QVBoxLayout(this);
         auto *text = new QLabel(this);
-        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), e.Reason});
+        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), FileOpFailureText(e.Step, e.Reason)});
         msg.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         text->setText(msg);
         text->setWordWrap(true);

@@ -7,3 +7,7 @@
 class QWidget;
 
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request);
+
+// Why a file failed, in the user's language where the engine named the
+// reason itself, otherwise the system's text it carries.
+QString FileOpFailureText(tFileOpStep step, const QString &systemReason);
