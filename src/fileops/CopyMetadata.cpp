@@ -73,14 +73,15 @@ int copyThisAttribute(const char *name, struct error_context *ctx)
 
 } // namespace
 
-void CopyFileMetadata(int in, int out, const struct stat &st)
+void CopyFileMetadata(int in, int out, const struct stat &st, const tNewFile &made)
 {
     mode_t mode = st.st_mode & 07777;
     // Owner first: a change of owner clears set-ID bits, and the mode below
     // must be the last word on them.
-    if (::fchown(out, st.st_uid, st.st_gid) != 0) {
-        mode &= ~mode_t(S_ISUID);
-        if (::fchown(out, uid_t(-1), st.st_gid) != 0)
+    if ((st.st_uid != made.uid || st.st_gid != made.gid) && ::fchown(out, st.st_uid, st.st_gid) != 0) {
+        if (st.st_uid != made.uid)
+            mode &= ~mode_t(S_ISUID);
+        if (st.st_gid != made.gid && ::fchown(out, uid_t(-1), st.st_gid) != 0)
             mode &= ~mode_t(S_ISGID);
     }
     bool hasAcl = false, hasOther = false;
@@ -88,7 +89,8 @@ void CopyFileMetadata(int in, int out, const struct stat &st)
     acl_t acl = hasAcl ? acl_get_fd(in) : nullptr;
     if (acl)
         mode = (mode & ~mode_t(S_IRWXG)) | groupBitsUnderAcl(acl, mode & S_IRWXG);
-    (void)::fchmod(out, mode);
+    if (acl || mode != made.mode)
+        (void)::fchmod(out, mode);
     if (acl) {
         // Setting the ACL also sets the group bits to its mask, as on the source.
         (void)acl_set_fd(out, acl);

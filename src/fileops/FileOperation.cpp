@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -155,10 +156,16 @@ constexpr qint64 CopyChunk = 16ll << 20;       // per copy_file_range call: canc
 constexpr size_t BufferBytes = 1u << 20;       // read/write fallback
 // Copies are made durable and named a batch at a time: one sync of the target
 // serves a whole batch, so "durable before visible" costs one sync per batch
-// rather than one per file. A batch ends at this many bytes or files (each
-// unnamed copy holds a descriptor until it is named).
+// rather than one per file (a sync flushes the disk's cache, which can take
+// longer than copying a small file). A batch ends at this many bytes or files,
+// or after a second, so that "done" keeps moving and a cut loses little.
 constexpr qint64 BatchBytes = 256ll << 20;
-constexpr int BatchFilesMax = 1000;
+constexpr int BatchFiles = 50000;
+constexpr auto BatchAge = std::chrono::seconds(1);
+// Unnamed copies hold a descriptor until they are named; past this many
+// (a quarter of the descriptor limit, at most) they are parked under a hidden
+// name and closed.
+constexpr int OpenCopiesMax = 1000;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
 constexpr qint64 Fat32MaxFile = 0xFFFFFFFFll;
 constexpr char TempPrefix[] = ".kovrin-";
@@ -319,10 +326,11 @@ private:
     Fail copyData(int in, int out, const struct stat &st);
     Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev);
     Fail copySymlink(int i, Pending &p);
-    Fail makeTemporary(Fd &out, QByteArray &tmpName);
+    Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode);
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
     void dropPending(Pending &p);
+    void park(Pending &p);
     void flush();
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
@@ -360,8 +368,15 @@ private:
     bool targetIsFat32 = false;
     int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
     bool tmpfileWorks = true;
+    bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
+    tNewFile made;                // owner and group of a new file in the target; mode per file
+    bool modeKnown = true;        // false where a default ACL decides the mode of new files
+    mode_t umaskBits = 022;
+    pid_t self = ::getpid();
     tNaming naming = tNaming::RenameNoReplace;
-    int batchFiles = BatchFilesMax;
+    int openCopiesMax = OpenCopiesMax;
+    int openCopies = 0;
+    Clock::time_point batchStart{};
 
     tFileOpResult res;
     std::vector<struct stat> scanned;
@@ -566,6 +581,18 @@ void Engine::learnTarget()
     struct stat st {};
     if (::fstat(targetFd.get(), &st) == 0)
         targetDev = st.st_dev;
+    // What a new file gets without asking: this process's owner, the folder's
+    // group where the folder says so, the mode less the umask.
+    made.uid = ::geteuid();
+    made.gid = (st.st_mode & S_ISGID) ? st.st_gid : ::getegid();
+    modeKnown = ::fgetxattr(targetFd.get(), "system.posix_acl_default", nullptr, 0) < 0;
+    if (FILE *f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "Umask:", 6) == 0)
+                umaskBits = mode_t(std::strtoul(line + 6, nullptr, 8));
+        std::fclose(f);
+    }
     struct statfs fs {};
     if (::fstatfs(targetFd.get(), &fs) == 0)
         targetIsFuse = fs.f_type == FuseSuperMagic;
@@ -573,7 +600,7 @@ void Engine::learnTarget()
     targetIsFat32 = isFat32Type(type) || fs.f_type == MSDOS_SUPER_MAGIC;
     struct rlimit lim {};
     if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-        batchFiles = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 16, BatchFilesMax));
+        openCopiesMax = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 4, OpenCopiesMax));
     removeStaleTemporaries();
 }
 
@@ -590,7 +617,6 @@ void Engine::removeStaleTemporaries()
         ::close(fd);
         return;
     }
-    const pid_t self = ::getpid();
     std::vector<QByteArray> stale;
     while (dirent *e = ::readdir(d)) {
         const char *n = e->d_name;
@@ -625,7 +651,7 @@ Fail Engine::checkName(const QByteArray &base, qint64 size)
         // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
         // drivers refuse it with ENOENT, EPERM or EINVAL alike, or accept a
         // trailing dot or blank that Windows could not open later.
-        const QByteArray probe = TempPrefix + QByteArray::number(::getpid()) + "-probe:" + TempSuffix;
+        const QByteArray probe = TempPrefix + QByteArray::number(self) + "-probe:" + TempSuffix;
         const int fd = ::openat(targetFd.get(), probe.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -675,10 +701,14 @@ void Engine::processFile(int i)
             if (p.symlink) {
                 named.push_back(std::move(p));
             } else {
+                if (written.empty())
+                    batchStart = Clock::now();
                 writtenBytes += p.size;
+                if (p.out.get() >= 0 && openCopies > openCopiesMax)
+                    park(p);
                 written.push_back(std::move(p));
             }
-            if (writtenBytes >= BatchBytes || int(written.size()) >= batchFiles)
+            if (writtenBytes >= BatchBytes || int(written.size()) >= BatchFiles || Clock::now() - batchStart >= BatchAge)
                 flush();
             return;
         }
@@ -725,21 +755,26 @@ Fail Engine::moveByRename(int i, QByteArray &name, bool &crossDevice)
     return f;
 }
 
-Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName)
+// The copy is created with the source's permission bits (set-ID bits only
+// once the owner is settled; the umask applies), so that most copies need no
+// chmod afterwards.
+Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode)
 {
     // The copy is written where nobody sees it: an unnamed file where the
     // file system has them, a hidden name otherwise.
     if (tmpfileWorks) {
-        out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (out.get() >= 0)
+        out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (out.get() >= 0) {
+            ++openCopies;
             return {};
+        }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return {errno, tFileOpStep::CreateTarget};
         tmpfileWorks = false;
     }
     for (;;) {
-        tmpName = TempPrefix + QByteArray::number(::getpid()) + "-" + QByteArray::number(++tmpCounter) + TempSuffix;
-        out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        tmpName = TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix;
+        out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
         if (out.get() >= 0)
             return {};
         if (errno != EEXIST)
@@ -747,8 +782,26 @@ Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName)
     }
 }
 
+// An unnamed copy gets a hidden name and its descriptor is closed; it is
+// named like any hidden copy later. Where that fails it simply stays open.
+void Engine::park(Pending &p)
+{
+    const QByteArray tmp = TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix;
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
+    const int r = linkByDescriptor ? ::linkat(p.out.get(), "", targetFd.get(), tmp.constData(), AT_EMPTY_PATH)
+                                   : ::linkat(AT_FDCWD, procPath, targetFd.get(), tmp.constData(), AT_SYMLINK_FOLLOW);
+    if (r != 0)
+        return;
+    p.tmp = tmp;
+    p.out.reset();
+    --openCopies;
+}
+
 void Engine::dropPending(Pending &p)
 {
+    if (p.out.get() >= 0 && p.tmp.isEmpty())
+        --openCopies;
     p.out.reset();
     if (!p.tmp.isEmpty())
         ::unlinkat(targetFd.get(), p.tmp.constData(), 0);
@@ -771,7 +824,9 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
         return {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, tFileOpStep::NotAFile};
     if (Fail f = checkName(p.base, st.st_size))
         return f;
-    if (Fail f = makeTemporary(p.out, p.tmp))
+    // Where a default ACL of the folder decides the mode of new files, the
+    // copy stays private until its own mode is set.
+    if (Fail f = makeTemporary(p.out, p.tmp, modeKnown ? (st.st_mode & 0777) : 0600))
         return f;
 
     const qint64 start = prog.BytesDone;
@@ -807,15 +862,34 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
             return {e, tFileOpStep::CopyData};
         }
     }
-    CopyFileMetadata(in.get(), p.out.get(), st);
-    struct stat copy {};
-    if (::fstat(p.out.get(), &copy) != 0) {
-        const int e = errno;
-        dropPending(p);
-        return {e, tFileOpStep::CopyData};
+    tNewFile as = made;
+    as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
+    CopyFileMetadata(in.get(), p.out.get(), st, as);
+    p.size = st.st_size;
+    if (p.removeSource) { // the copy's inode, to find it unchanged before the source goes
+        struct stat copy {};
+        if (::fstat(p.out.get(), &copy) != 0) {
+            const int e = errno;
+            dropPending(p);
+            return {e, tFileOpStep::CopyData};
+        }
+        p.ino = copy.st_ino;
     }
-    p.ino = copy.st_ino;
-    p.size = copy.st_size;
+    if (!p.tmp.isEmpty()) {
+        // A hidden copy needs no descriptor to be named. A FUSE driver hears
+        // only fsync of a file (syncfs stops in the kernel), so there each
+        // copy is made durable on its own, now.
+        if (targetIsFuse && sys.fsync(p.out.get()) != 0) {
+            const int e = errno;
+            dropPending(p);
+            return {e, tFileOpStep::Sync};
+        }
+        if (::close(p.out.release()) != 0 && errno != EINTR) {
+            const int e = errno;
+            dropPending(p);
+            return {e, tFileOpStep::CopyData};
+        }
+    }
     return {};
 }
 
@@ -978,7 +1052,8 @@ Fail Engine::copySymlink(int i, Pending &p)
     return {};
 }
 
-// Gives `from` (in fromDir; for an unnamed file, its /proc path) a free name
+// Gives `from` (in fromDir; for an unnamed file, its /proc path, or empty with
+// fromDir its descriptor) a free name
 // in the target, on the first rung of the naming ladder that the target
 // supports. Nothing in the target is ever replaced, except the empty file
 // this job made itself to hold a name.
@@ -989,7 +1064,8 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
         name = CollisionName(base, n);
         int r;
         if (unnamed) {
-            r = ::linkat(AT_FDCWD, from.constData(), targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
+            r = from.isEmpty() ? ::linkat(fromDir, "", targetFd.get(), name.constData(), AT_EMPTY_PATH)
+                               : ::linkat(AT_FDCWD, from.constData(), targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
         } else if (naming == tNaming::RenameNoReplace) {
             r = ::renameat2(fromDir, from.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
             if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -1104,14 +1180,9 @@ bool Engine::syncTarget(std::vector<Pending> &data)
 {
     if (!targetIsFuse)
         return sys.syncfs(targetFd.get()) == 0;
-    // A FUSE driver hears only fsync of a file (syncfs stops in the kernel),
-    // so each copy asks for its own data, and the folder for its names.
-    for (Pending &p : data)
-        if (sys.fsync(p.out.get()) != 0)
-            return false;
-    if (sys.fsync(targetFd.get()) != 0 && errno != EINVAL && errno != ENOSYS)
-        return false;
-    return true;
+    // Through FUSE each copy was synced when it was written (see copyFile);
+    // the folder is asked for the names.
+    return sys.fsync(targetFd.get()) == 0 || errno == EINVAL || errno == ENOSYS;
 }
 
 void Engine::publish(std::vector<Pending> &data)
@@ -1121,14 +1192,20 @@ void Engine::publish(std::vector<Pending> &data)
         if (p.tmp.isEmpty()) {
             char procPath[64];
             std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
-            f = giveName(AT_FDCWD, procPath, true, p.base, p.name);
+            f = giveName(p.out.get(), linkByDescriptor ? QByteArray() : QByteArray(procPath), true, p.base, p.name);
+            if (f.err == ENOENT && linkByDescriptor) { // not privileged to link a descriptor: through /proc
+                linkByDescriptor = false;
+                f = giveName(AT_FDCWD, procPath, true, p.base, p.name);
+            }
         } else {
             f = giveName(targetFd.get(), p.tmp, false, p.base, p.name);
             if (!f)
                 p.tmp.clear();
         }
-        p.out.reset();
         if (!f) {
+            if (p.out.get() >= 0)
+                --openCopies;
+            p.out.reset();
             named.push_back(std::move(p));
             continue;
         }

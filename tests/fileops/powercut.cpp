@@ -13,18 +13,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
-#include <thread>
 
 using namespace fotest;
 using Kind = tMountedFs::Kind;
 
 namespace {
 
-constexpr int Files = 160;
+constexpr int Files = 240;
 constexpr int Moments = 5;
 
 qint64 sizeOf(int i) { return (64 << 10) + qint64(i % 13) * (61 << 10); }
@@ -59,40 +59,54 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
 
     const unsigned seed = chooseSeed();
     std::printf("power-cut seed: %u (KOVRIN_POWERCUT_SEED=%u repeats these moments)\n", seed, seed);
+    // The moments are points of the job's progress, so that they spread over
+    // it however fast the machine is.
+    qint64 total = 0;
+    for (int i = 0; i < Files; ++i)
+        total += sizeOf(i);
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> at(100, 2500);
-    std::vector<int> moments;
+    std::uniform_int_distribution<qint64> at(total / 20, total - total / 20);
+    std::vector<qint64> moments;
     for (int i = 0; i < Moments; ++i)
         moments.push_back(at(rng));
     std::sort(moments.begin(), moments.end());
 
     QProcess job;
-    // Few descriptors: the engine then names its copies in small batches, so
-    // the moments fall between many syncs and namings, not before one.
+    // Few descriptors: most unnamed copies are parked under hidden names
+    // before they are named, the path a long list takes.
     job.setChildProcessModifier([] {
         const struct rlimit lim {64, 64};
         ::setrlimit(RLIMIT_NOFILE, &lim);
     });
     job.start(QStringLiteral(KOVRIN_HELPER_DIR "/fileop_run"), args);
     ASSERT_TRUE(job.waitForStarted());
-    const auto start = std::chrono::steady_clock::now();
     std::vector<QByteArray> images;
-    for (int ms : moments) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
-        if (job.state() != QProcess::Running)
+    QByteArray pending;
+    size_t next = 0;
+    while (next < moments.size() && job.state() == QProcess::Running) {
+        if (!job.waitForReadyRead(30000))
             break;
+        pending += job.readAllStandardOutput();
+        qint64 done = -1;
+        for (int nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1))
+            if (pending.startsWith("P "))
+                done = pending.mid(2, nl - 2).toLongLong();
+        if (done < moments[next])
+            continue;
         ::kill(pid_t(job.processId()), SIGSTOP);
-        const QByteArray image = root + "/cut" + QByteArray::number(ms) + ".img";
+        const QByteArray image = root + "/cut" + QByteArray::number(next) + ".img";
         const bool ok = fs->snapshotImage(image, &why);
         ::kill(pid_t(job.processId()), SIGCONT);
         ASSERT_TRUE(ok) << why.toStdString();
         images.push_back(image);
+        while (next < moments.size() && moments[next] <= done)
+            ++next;
     }
     job.waitForFinished(120000);
     EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
     ASSERT_GE(images.size(), 2u) << "the job ended before the cuts; seed " << seed;
 
-    int wholeFiles = 0;
+    int wholeFiles = 0, hidden = 0;
     for (const QByteArray &image : images) {
         SCOPED_TRACE(image.constData());
         QByteArray log;
@@ -103,6 +117,10 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
         for (const QByteArray &name : listDir(after->path())) {
             if (name == "lost+found")
                 continue;
+            if (name.startsWith(".kovrin-") && name.endsWith(".part")) { // hidden, removed by the next job
+                ++hidden;
+                continue;
+            }
             ASSERT_TRUE(name.startsWith('f')) << "a temporary under a visible name: " << name.constData();
             const int i = name.mid(1).toInt();
             const QByteArray got = readFile(after->path() + "/" + name);
@@ -113,5 +131,6 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
         after.reset();
         ::unlink(image.constData());
     }
-    std::printf("%zu cuts, %d files found whole under their names\n", images.size(), wholeFiles);
+    std::printf("%zu cuts, %d files found whole under their names, %d hidden temporaries\n", images.size(),
+                wholeFiles, hidden);
 }
