@@ -166,6 +166,11 @@ constexpr auto BatchAge = std::chrono::seconds(1);
 // (a quarter of the descriptor limit, at most) they are parked under a hidden
 // name and closed.
 constexpr int OpenCopiesMax = 1000;
+// Below this size a copy is written under a hidden name rather than unnamed:
+// on ext4 an unnamed file's orphan-list bookkeeping costs more than copying a
+// small file. A large copy stays unnamed, so that a killed job leaves no
+// large leftovers behind (small ones are removed by the next job).
+constexpr qint64 UnnamedFrom = 1ll << 20;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
 constexpr qint64 Fat32MaxFile = 0xFFFFFFFFll;
 constexpr char TempPrefix[] = ".kovrin-";
@@ -326,7 +331,7 @@ private:
     Fail copyData(int in, int out, const struct stat &st);
     Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev);
     Fail copySymlink(int i, Pending &p);
-    Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode);
+    Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed);
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
     void dropPending(Pending &p);
@@ -758,11 +763,11 @@ Fail Engine::moveByRename(int i, QByteArray &name, bool &crossDevice)
 // The copy is created with the source's permission bits (set-ID bits only
 // once the owner is settled; the umask applies), so that most copies need no
 // chmod afterwards.
-Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode)
+Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed)
 {
     // The copy is written where nobody sees it: an unnamed file where the
     // file system has them, a hidden name otherwise.
-    if (tmpfileWorks) {
+    if (tmpfileWorks && unnamed) {
         out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (out.get() >= 0) {
             ++openCopies;
@@ -826,7 +831,7 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
         return f;
     // Where a default ACL of the folder decides the mode of new files, the
     // copy stays private until its own mode is set.
-    if (Fail f = makeTemporary(p.out, p.tmp, modeKnown ? (st.st_mode & 0777) : 0600))
+    if (Fail f = makeTemporary(p.out, p.tmp, modeKnown ? (st.st_mode & 0777) : 0600, st.st_size >= UnnamedFrom))
         return f;
 
     const qint64 start = prog.BytesDone;

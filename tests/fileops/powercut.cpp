@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
@@ -24,10 +25,12 @@ using Kind = tMountedFs::Kind;
 
 namespace {
 
-constexpr int Files = 240;
+constexpr int Files = 300;
 constexpr int Moments = 5;
 
-qint64 sizeOf(int i) { return (64 << 10) + qint64(i % 13) * (61 << 10); }
+// Small and large files: the engine writes the small ones under hidden names,
+// the large ones unnamed.
+qint64 sizeOf(int i) { return (16 << 10) + qint64(i % 13) * (96 << 10); }
 
 unsigned chooseSeed()
 {
@@ -43,13 +46,13 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to mount a loop image";
     QString why;
-    auto fs = tMountedFs::mount(Kind::Ext4, 256ull << 20, &why, "commit=1");
+    auto fs = tMountedFs::mount(Kind::Ext4, 384ull << 20, &why, "commit=1");
     ASSERT_TRUE(fs) << why.toStdString();
 
     QTemporaryDir tmp;
     const QByteArray root = tmp.path().toUtf8();
     const QByteArray srcDir = makeDir(root + "/src");
-    QStringList args{QStringLiteral("copy"), QString::fromUtf8(fs->path()), QStringLiteral("--slow")};
+    QStringList args{QStringLiteral("copy"), QString(), QStringLiteral("--slow")};
     for (int i = 0; i < Files; ++i) {
         const QByteArray p = srcDir + "/f" + QByteArray::number(i);
         ASSERT_TRUE(writeFile(p, content(unsigned(i), sizeOf(i))));
@@ -59,48 +62,53 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
 
     const unsigned seed = chooseSeed();
     std::printf("power-cut seed: %u (KOVRIN_POWERCUT_SEED=%u repeats these moments)\n", seed, seed);
-    // The moments are points of the job's progress, so that they spread over
-    // it however fast the machine is.
-    qint64 total = 0;
-    for (int i = 0; i < Files; ++i)
-        total += sizeOf(i);
+    // Few descriptors: large unnamed copies are parked under hidden names
+    // before they are named, the path a long list takes.
+    auto startJob = [&](QProcess &job, const QByteArray &target) {
+        QStringList a = args;
+        a[1] = QString::fromUtf8(target);
+        job.setChildProcessModifier([] {
+            const struct rlimit lim {64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        });
+        job.start(QStringLiteral(KOVRIN_HELPER_DIR "/fileop_run"), a);
+        return job.waitForStarted();
+    };
+    // A rehearsal tells how long the job takes here, so that the moments
+    // spread over all of it, the naming at the end included.
+    qint64 rehearsalMs = 0;
+    {
+        QProcess rehearsal;
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(startJob(rehearsal, makeDir(fs->path() + "/rehearsal")));
+        ASSERT_TRUE(rehearsal.waitForFinished(120000));
+        rehearsalMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        for (const QByteArray &n : listDir(fs->path() + "/rehearsal"))
+            ::unlink((fs->path() + "/rehearsal/" + n).constData());
+        ::sync();
+    }
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<qint64> at(total / 20, total - total / 20);
+    std::uniform_int_distribution<qint64> at(rehearsalMs / 20, rehearsalMs - rehearsalMs / 20);
     std::vector<qint64> moments;
     for (int i = 0; i < Moments; ++i)
         moments.push_back(at(rng));
     std::sort(moments.begin(), moments.end());
+    std::printf("rehearsal %lld ms, cuts at %lld %lld %lld %lld %lld ms\n", (long long)rehearsalMs, (long long)moments[0], (long long)moments[1], (long long)moments[2], (long long)moments[3], (long long)moments[4]);
 
     QProcess job;
-    // Few descriptors: most unnamed copies are parked under hidden names
-    // before they are named, the path a long list takes.
-    job.setChildProcessModifier([] {
-        const struct rlimit lim {64, 64};
-        ::setrlimit(RLIMIT_NOFILE, &lim);
-    });
-    job.start(QStringLiteral(KOVRIN_HELPER_DIR "/fileop_run"), args);
-    ASSERT_TRUE(job.waitForStarted());
+    ASSERT_TRUE(startJob(job, makeDir(fs->path() + "/target")));
+    const auto start = std::chrono::steady_clock::now();
     std::vector<QByteArray> images;
-    QByteArray pending;
-    size_t next = 0;
-    while (next < moments.size() && job.state() == QProcess::Running) {
-        if (!job.waitForReadyRead(30000))
+    for (qint64 ms : moments) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+        if (job.state() != QProcess::Running)
             break;
-        pending += job.readAllStandardOutput();
-        qint64 done = -1;
-        for (int nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1))
-            if (pending.startsWith("P "))
-                done = pending.mid(2, nl - 2).toLongLong();
-        if (done < moments[next])
-            continue;
         ::kill(pid_t(job.processId()), SIGSTOP);
-        const QByteArray image = root + "/cut" + QByteArray::number(next) + ".img";
+        const QByteArray image = root + "/cut" + QByteArray::number(ms) + ".img";
         const bool ok = fs->snapshotImage(image, &why);
         ::kill(pid_t(job.processId()), SIGCONT);
         ASSERT_TRUE(ok) << why.toStdString();
         images.push_back(image);
-        while (next < moments.size() && moments[next] <= done)
-            ++next;
     }
     job.waitForFinished(120000);
     EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
@@ -114,16 +122,14 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
         EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
         auto after = tMountedFs::mountImage(Kind::Ext4, image, &why);
         ASSERT_TRUE(after) << why.toStdString();
-        for (const QByteArray &name : listDir(after->path())) {
-            if (name == "lost+found")
-                continue;
+        for (const QByteArray &name : listDir(after->path() + "/target")) {
             if (name.startsWith(".kovrin-") && name.endsWith(".part")) { // hidden, removed by the next job
                 ++hidden;
                 continue;
             }
             ASSERT_TRUE(name.startsWith('f')) << "a temporary under a visible name: " << name.constData();
             const int i = name.mid(1).toInt();
-            const QByteArray got = readFile(after->path() + "/" + name);
+            const QByteArray got = readFile(after->path() + "/target/" + name);
             EXPECT_EQ(got.size(), sizeOf(i)) << name.constData() << ", seed " << seed;
             EXPECT_TRUE(got == content(unsigned(i), sizeOf(i))) << name.constData() << " holds other data, seed " << seed;
             ++wholeFiles;
