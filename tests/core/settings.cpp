@@ -329,4 +329,19 @@ TEST_F(SettingsFile, NameFilterIsKeptOnOneLineOfItsOwn)
     EXPECT_TRUE(ReadAll(ini).contains("\nNameFilter=\n"));
 }
 
+TEST_F(SettingsFile, FileLargerThanTheReadingCapIsKeptAndNotWritten)
+{
+    SetProgramFilePathForTest(dir.filePath(QStringLiteral("kovrin-files")));
+    // Sparse: 3 GiB that cost nothing, and that must never be read whole.
+    {
+        QFile big(ini);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write("[Parameters]\r\nLanguage=1\r\n") > 0);
+        ASSERT_TRUE(big.resize(3ll << 30));
+    }
+    LoadSettings();
+    EXPECT_THROW(SaveSettings(), tSettingsWriteError);
+    EXPECT_EQ(QFileInfo(ini).size(), 3ll << 30);
+}
+
 } // namespace

@@ -311,12 +311,16 @@ void SaveSettings()
     QByteArray content;
     const QFileInfo info(SettingsFileName);
     if (info.exists()) {
-        // Keep everything else the file holds; a file we cannot read is not
-        // overwritten, or its other sections would be lost.
+        // Keep everything else the file holds; a file we cannot read whole is
+        // not overwritten, or its other sections would be lost. One larger
+        // than the reading cap is no settings file of ours: it is kept as it
+        // is, and never read whole into memory.
         QFile file(SettingsFileName);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        if (!info.isFile() || info.size() > MaxSettingsRead || !file.open(QIODevice::ReadOnly))
             throw tSettingsWriteError(SettingsFileName);
-        content = file.readAll();
+        content = file.read(MaxSettingsRead + 1);
+        if (content.size() > MaxSettingsRead)
+            throw tSettingsWriteError(SettingsFileName);
     } else if (!QDir().mkpath(info.absolutePath())) {
         throw tSettingsWriteError(SettingsFileName);
     }
