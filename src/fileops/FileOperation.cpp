@@ -326,13 +326,14 @@ private:
     void learnTarget();
     void removeStaleTemporaries();
     Fail checkName(const QByteArray &base, qint64 size);
-    Fail moveByRename(int i, QByteArray &name, bool &crossDevice);
+    Fail moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice);
     Fail copyFile(int i, bool followLinks, Pending &p);
     Fail copyData(int in, int out, const struct stat &st);
     Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev);
     Fail copySymlink(int i, Pending &p);
     Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed);
-    Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name);
+    Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
+                  const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
     void dropPending(Pending &p);
     void park(Pending &p);
@@ -677,7 +678,7 @@ void Engine::processFile(int i)
     prog.CurrentFile = req.Sources[i];
     report(false);
     const qint64 bytesBefore = prog.BytesDone;
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         prog.BytesDone = bytesBefore;
         Fail f = openTarget();
         Pending p;
@@ -685,7 +686,7 @@ void Engine::processFile(int i)
         bool crossDevice = req.Operation == tFileOpKind::Copy;
         if (!f && req.Operation == tFileOpKind::Move) {
             QByteArray name;
-            f = moveByRename(i, name, crossDevice);
+            f = moveByRename(i, attempt > 0, name, crossDevice);
             if (!f && !crossDevice) { // renamed: nothing to copy or sync
                 prog.BytesDone = bytesBefore + scannedSize(i);
                 markDone(i, name);
@@ -725,30 +726,26 @@ void Engine::processFile(int i)
 }
 
 // Moves within one file system by renaming; crossDevice tells the caller to copy.
-Fail Engine::moveByRename(int i, QByteArray &name, bool &crossDevice)
+Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice)
 {
     const QByteArray &src = req.Sources[i];
     const QByteArray base = baseName(src);
     if (base.isEmpty() || base == "." || base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
-    struct stat st {};
-    if (::lstat(src.constData(), &st) != 0)
+    // The status taken when the job started serves the first try (a rename
+    // is as racy with one taken a moment ago); a retry looks again.
+    struct stat st = scanned[i];
+    if ((fresh || !scannedOk[i]) && ::lstat(src.constData(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (S_ISDIR(st.st_mode))
         return {EISDIR, tFileOpStep::NotAFile};
-    struct stat there {};
-    if (::fstatat(targetFd.get(), base.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev
-        && there.st_ino == st.st_ino && SameDirectory(dirName(src), target)) {
-        name = base; // it already lies in the target under this very name
-        return {};
-    }
     if (st.st_dev != targetDev) { // another file system: no rename can do it
         crossDevice = true;
         return {};
     }
     if (Fail f = checkName(base, S_ISREG(st.st_mode) ? st.st_size : 0))
         return f;
-    Fail f = giveName(AT_FDCWD, src, false, base, name);
+    Fail f = giveName(AT_FDCWD, src, false, base, name, &st);
     if (f.err == EXDEV) {
         crossDevice = true;
         return {};
@@ -1062,7 +1059,8 @@ Fail Engine::copySymlink(int i, Pending &p)
 // in the target, on the first rung of the naming ladder that the target
 // supports. Nothing in the target is ever replaced, except the empty file
 // this job made itself to hold a name.
-Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name)
+Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
+                      const struct stat *moved)
 {
     int n = 1;
     for (;;) {
@@ -1096,6 +1094,11 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
         if (r == 0)
             return {};
         const int e = errno;
+        struct stat there {};
+        if (e == EEXIST && n == 1 && moved
+            && ::fstatat(targetFd.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+            && there.st_dev == moved->st_dev && there.st_ino == moved->st_ino && SameDirectory(dirName(from), target))
+            return {}; // a moved file that already lies in the target under this very name
         if (e != EEXIST) {
             if ((e == ENOENT || e == EPERM || e == EINVAL || e == EILSEQ) && hasWindowsRefusedName(name))
                 return {e, tFileOpStep::NameRefused};
