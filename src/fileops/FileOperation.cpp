@@ -273,6 +273,11 @@ bool hasWindowsRefusedName(const QByteArray &name)
     return name.endsWith('.') || name.endsWith(' ');
 }
 
+bool isPlainAscii(const QByteArray &name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
+}
+
 // The file system type of an open folder as /proc/self/mountinfo names it
 // ("ext4", "vfat", "fuseblk", "fuse.fusefat", ...).
 QByteArray mountType(int fd)
@@ -326,6 +331,7 @@ private:
     void learnTarget();
     void removeStaleTemporaries();
     Fail checkName(const QByteArray &base, qint64 size);
+    bool refusesWindowsNames();
     Fail moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice);
     Fail copyFile(int i, bool followLinks, Pending &p);
     Fail copyData(int in, int out, const struct stat &st);
@@ -370,7 +376,13 @@ private:
     Fd targetFd;
     bool targetKnown = false;
     dev_t targetDev = 0;
-    bool targetIsFuse = false; // FUSE: only fsync of each file reaches the driver; syncfs does not
+    // A FUSE driver that does not sit on a block device of its own: syncfs
+    // stops in the kernel there, so each copy is fsynced, and since some
+    // drivers (fusefat) do not pass even that on, the system is synced too.
+    // A driver on a block device (exFAT, NTFS) is reached by syncfs, which
+    // also flushes that device, as for a kernel file system.
+    bool targetIsPlainFuse = false;
+    bool targetIsFuse = false;
     bool targetIsFat32 = false;
     int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
     bool tmpfileWorks = true;
@@ -603,6 +615,7 @@ void Engine::learnTarget()
     if (::fstatfs(targetFd.get(), &fs) == 0)
         targetIsFuse = fs.f_type == FuseSuperMagic;
     const QByteArray type = mountType(targetFd.get());
+    targetIsPlainFuse = targetIsFuse && type != "fuseblk";
     targetIsFat32 = isFat32Type(type) || fs.f_type == MSDOS_SUPER_MAGIC;
     struct rlimit lim {};
     if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
@@ -650,8 +663,13 @@ Fail Engine::checkName(const QByteArray &base, qint64 size)
 {
     if (targetIsFat32 && size > Fat32MaxFile)
         return {EFBIG, tFileOpStep::TooLarge};
-    if (!hasWindowsRefusedName(base))
-        return {};
+    if (hasWindowsRefusedName(base) && refusesWindowsNames())
+        return {EINVAL, tFileOpStep::NameRefused};
+    return {};
+}
+
+bool Engine::refusesWindowsNames()
+{
     if (windowsNames < 0) {
         // One hidden name with a colon tells whether the target follows the
         // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
@@ -667,9 +685,7 @@ Fail Engine::checkName(const QByteArray &base, qint64 size)
             windowsNames = (errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EILSEQ) ? 1 : 0;
         }
     }
-    if (windowsNames == 1)
-        return {EINVAL, tFileOpStep::NameRefused};
-    return {};
+    return windowsNames == 1;
 }
 
 void Engine::processFile(int i)
@@ -837,7 +853,8 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
     // mixture of two versions.
     for (int attempt = 0;; ++attempt) {
         Fail f = copyData(in.get(), p.out.get(), st);
-        if (f.step == tFileOpStep::CopyData && f.err == EFBIG)
+        // fusefat refuses the last clusters below 4 GiB with EPERM.
+        if (f.step == tFileOpStep::CopyData && (f.err == EFBIG || (f.err == EPERM && targetIsFat32)))
             f.step = tFileOpStep::TooLarge;
         if (f) {
             dropPending(p);
@@ -877,11 +894,19 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
         }
         p.ino = copy.st_ino;
     }
+    if (targetIsFuse) {
+        // Some drivers wrap a write past what the file system can hold
+        // around to the start of the file and answer success (fusefat at
+        // 4 GiB): a copy of another size than its source is not published.
+        struct stat copy {};
+        if (::fstat(p.out.get(), &copy) != 0 || copy.st_size != st.st_size) {
+            dropPending(p);
+            return {EFBIG, targetIsFat32 ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
+        }
+    }
     if (!p.tmp.isEmpty()) {
-        // A hidden copy needs no descriptor to be named. A FUSE driver hears
-        // only fsync of a file (syncfs stops in the kernel), so there each
-        // copy is made durable on its own, now.
-        if (targetIsFuse && sys.fsync(p.out.get()) != 0) {
+        // A hidden copy needs no descriptor to be named (see targetIsPlainFuse).
+        if (targetIsPlainFuse && sys.fsync(p.out.get()) != 0) {
             const int e = errno;
             dropPending(p);
             return {e, tFileOpStep::Sync};
@@ -1100,7 +1125,12 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
             && there.st_dev == moved->st_dev && there.st_ino == moved->st_ino && SameDirectory(dirName(from), target))
             return {}; // a moved file that already lies in the target under this very name
         if (e != EEXIST) {
-            if ((e == ENOENT || e == EPERM || e == EINVAL || e == EILSEQ) && hasWindowsRefusedName(name))
+            // The drivers say so with misleading numbers: exFAT "no such
+            // file", fusefat "not permitted" (also for any letter outside
+            // ASCII), NTFS "illegal byte sequence" for a name that is not UTF-8.
+            if (e == EILSEQ
+                || ((e == ENOENT || e == EPERM || e == EINVAL) && hasWindowsRefusedName(name) && refusesWindowsNames())
+                || (e == EPERM && targetIsFuse && !isPlainAscii(name)))
                 return {e, tFileOpStep::NameRefused};
             return {e, tFileOpStep::Publish};
         }
@@ -1186,11 +1216,15 @@ void Engine::flush()
 
 bool Engine::syncTarget(std::vector<Pending> &data)
 {
-    if (!targetIsFuse)
+    if (!targetIsPlainFuse)
         return sys.syncfs(targetFd.get()) == 0;
-    // Through FUSE each copy was synced when it was written (see copyFile);
-    // the folder is asked for the names.
-    return sys.fsync(targetFd.get()) == 0 || errno == EINVAL || errno == ENOSYS;
+    // Each copy was fsynced when it was written (see copyFile); the folder is
+    // asked for the names, and the system synced for drivers that pass
+    // neither on.
+    if (sys.fsync(targetFd.get()) != 0 && errno != EINVAL && errno != ENOSYS)
+        return false;
+    ::sync();
+    return true;
 }
 
 void Engine::publish(std::vector<Pending> &data)

@@ -129,14 +129,16 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 
 // FAT and exFAT refuse some characters (the FUSE drivers with ENOENT or
 // EPERM, which would read as "no such file") and Windows cannot open names
-// with a trailing dot or blank; FAT32 holds no file of 4 GiB or more. Those
-// files fail with their own reason, nothing is asked, the rest arrives.
+// with a trailing dot or blank; fusefat takes no letter outside ASCII; FAT32
+// holds no file of 4 GiB or more. Those files fail with their own reason,
+// nothing is asked, the rest arrives.
 TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
 {
     Sources s;
     const QByteArray oddNames[] = {"a:b.txt", "why?.txt", "star*.txt", "quote\".txt", "lt<.txt", "gt>.txt",
                                    "bar|.txt", "back\\slash.txt", "dot.", "blank "};
-    std::vector<QByteArray> sources = {s.file("n", "plain.txt", "plain")};
+    const QByteArray cyrillic = QStringLiteral("отчёт.txt").toUtf8();
+    std::vector<QByteArray> sources = {s.file("n", "plain.txt", "plain"), s.file("n", cyrillic, "report")};
     for (const QByteArray &n : oddNames)
         sources.push_back(s.file("n", n, n));
     // 4 GiB and one byte, all of it a hole: costs nothing to make.
@@ -145,8 +147,9 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
     ASSERT_EQ(::truncate(huge.constData(), (4ll << 30) + 1), 0);
     sources.push_back(huge);
 
-    struct Case { Kind kind; bool refusesNames; bool refusesHuge; };
-    for (const Case &c : {Case{Kind::ExfatFuse, true, false}, Case{Kind::FatFuse, true, true}, Case{Kind::Ext4, false, false}}) {
+    struct Case { Kind kind; bool refusesNames; bool refusesHuge; bool refusesCyrillic; };
+    for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
+                          Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         std::string why;
         auto fs = mountOrSkip(c.kind, 64ull << 20, why);
@@ -172,14 +175,14 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
         for (size_t i = 1; i < job.size(); ++i) {
             const tFileOpOutcome &o = r.Files[i];
             const bool isHuge = job[i] == huge;
-            const bool refused = isHuge ? c.refusesHuge : c.refusesNames;
+            const bool refused = isHuge ? c.refusesHuge : i == 1 ? c.refusesCyrillic : c.refusesNames;
             EXPECT_EQ(o.Status, refused ? tFileOpStatus::Failed : tFileOpStatus::Done) << job[i].constData();
             if (refused) {
                 EXPECT_EQ(o.Step, isHuge ? tFileOpStep::TooLarge : tFileOpStep::NameRefused) << job[i].constData();
                 EXPECT_FALSE(o.Reason.isEmpty());
             }
         }
-        const size_t arrived = c.refusesNames ? 1 : job.size();
+        const size_t arrived = c.refusesNames ? (c.refusesCyrillic ? 1 : 2) : job.size();
         EXPECT_EQ(visibleNames(fs->path()).size(), arrived);
     }
 }
