@@ -6,9 +6,9 @@
 #   move, one file system   mv alone (a rename is atomic and moves no data;
 #                           the engine does not sync it either)
 #   move, tmpfs -> disk  mv, then `sync --file-system` of the target
-#   copy onto exFAT (FUSE)  cp, then `sync` of every copied file: a FUSE
-#                           driver hears only fsync of a file (syncfs stops in
-#                           the kernel), and the engine fsyncs each copy too
+#   copy onto exFAT (FUSE)  cp, then `sync --file-system` of the target: the
+#                           exFAT driver sits on a block device, which syncfs
+#                           flushes (the engine syncs it the same way)
 # Prints one line per case:
 #   "<case>: engine X s, peer Y s, ratio R (min A, max B)"
 # X and Y are the medians of each side's times, R the median of the per-round
@@ -58,15 +58,12 @@ time_engine() { # op target list
     t1=$(now)
     echo "$t1 - $t0" | bc -l
 }
-time_peer() { # cp|mv target list durability(fs|files|none)
+time_peer() { # cp|mv target list durability(fs|none)
     local t0 t1
     sync
     t0=$(now)
     xargs -0 "$1" -t "$2" <"$3"
-    case $4 in
-        fs) sync --file-system "$2" ;;
-        files) (cd "$2" && { printf '.\0'; find . -maxdepth 1 -type f -print0; } | xargs -0 sync) ;;
-    esac
+    if [ "$4" = fs ]; then sync --file-system "$2"; fi
     t1=$(now)
     echo "$t1 - $t0" | bc -l
 }
@@ -81,9 +78,11 @@ compare() {
         $prep e "$r"
         t="$parent/$name.$r.e"; t=${t// /_}; mkdir -p "$t"
         e=$(time_engine "$op" "$t" "$WORK/e.list")
+        [ -n "${BENCH_VERBOSE:-}" ] && echo "  round $r engine $e" >&2
         $prep p "$r"
         t="$parent/$name.$r.p"; t=${t// /_}; mkdir -p "$t"
         p=$(time_peer "$tool" "$t" "$WORK/p.list" "$dur")
+        [ -n "${BENCH_VERBOSE:-}" ] && echo "  round $r peer $p" >&2
         E+=("$e"); P+=("$p"); R+=("$(echo "$e / $p" | bc -l)")
     done
     awk -v c="$name" -v e="${E[*]}" -v p="${P[*]}" -v r="${R[*]}" '
@@ -169,7 +168,7 @@ if want exfat; then
         MOUNTS+=("$WORK/exfat")
         find "$WORK/small/d00" "$WORK/small/d01" -type f -print0 | sort -z >"$WORK/exfat.list"
         prep_exfat() { cp "$WORK/exfat.list" "$WORK/$1.list"; }
-        compare "copy 2000 files onto exFAT (FUSE)" prep_exfat copy cp files "$WORK/exfat"
+        compare "copy 2000 files onto exFAT (FUSE)" prep_exfat copy cp fs "$WORK/exfat"
     else
         echo "copy 2000 files onto exFAT (FUSE): skipped (needs root, exfat-fuse and exfatprogs)"
     fi

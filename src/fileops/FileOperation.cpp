@@ -894,10 +894,10 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
         }
         p.ino = copy.st_ino;
     }
-    if (targetIsFuse) {
-        // Some drivers wrap a write past what the file system can hold
-        // around to the start of the file and answer success (fusefat at
-        // 4 GiB): a copy of another size than its source is not published.
+    if (targetIsFat32 && targetIsFuse) {
+        // fusefat wraps a write at 4 GiB around to the start of the file and
+        // answers success: a copy of another size than its source is not
+        // published.
         struct stat copy {};
         if (::fstat(p.out.get(), &copy) != 0 || copy.st_size != st.st_size) {
             dropPending(p);
