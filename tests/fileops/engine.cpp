@@ -32,14 +32,7 @@ struct Fixture : ::testing::Test {
                              FileOperationJob::DecisionHandler decide = {},
                              std::shared_ptr<tFileOpSystem> sys = {})
     {
-        tFileOpRequest r;
-        r.Operation = kind;
-        r.Sources = std::move(sources);
-        r.Target = to;
-        r.System = std::move(sys);
-        FileOperationJob job(r);
-        job.setDecisionHandler(std::move(decide));
-        return job.run();
+        return runJob(kind, std::move(sources), to, std::move(decide), std::move(sys));
     }
 };
 

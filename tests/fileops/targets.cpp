@@ -19,24 +19,15 @@ using Kind = tMountedFs::Kind;
 
 namespace {
 
-std::unique_ptr<tMountedFs> mountOrSkip(Kind kind, quint64 size, std::string &why, const QByteArray &options = {})
+// A fresh file system of that kind; a failure to make one fails the test
+// (these machines have every kind) and gives null.
+std::unique_ptr<tMountedFs> mountFresh(Kind kind, quint64 size, const QByteArray &options = {})
 {
     QString reason;
     auto fs = tMountedFs::mount(kind, size, &reason, options);
     if (!fs)
-        why = std::string(tMountedFs::kindName(kind)) + ": " + reason.toStdString();
+        ADD_FAILURE() << tMountedFs::kindName(kind) << ": " << reason.toStdString();
     return fs;
-}
-
-tFileOpResult runJob(tFileOpKind kind, std::vector<QByteArray> sources, const QByteArray &to,
-                     std::shared_ptr<tFileOpSystem> sys = {})
-{
-    tFileOpRequest r;
-    r.Operation = kind;
-    r.Sources = std::move(sources);
-    r.Target = to;
-    r.System = std::move(sys);
-    return FileOperationJob(r).run();
 }
 
 struct Sources {
@@ -80,12 +71,9 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
     int tried = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
-        std::string why;
-        auto fs = mountOrSkip(c.kind, 64ull << 20, why);
-        if (!fs) {
-            ADD_FAILURE() << why;
+        auto fs = mountFresh(c.kind, 64ull << 20);
+        if (!fs)
             continue;
-        }
         ++tried;
         Sources s;
         const std::vector<QByteArray> copied = {
@@ -151,12 +139,9 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
-        std::string why;
-        auto fs = mountOrSkip(c.kind, 64ull << 20, why);
-        if (!fs) {
-            ADD_FAILURE() << why;
+        auto fs = mountFresh(c.kind, 64ull << 20);
+        if (!fs)
             continue;
-        }
         std::vector<QByteArray> job = sources;
         if (!c.refusesHuge) // only the refusal is of interest; a 4 GiB file onto 64 MiB is not
             job.pop_back();
@@ -236,9 +221,8 @@ TEST(FileOpTargets, PermissionsAclExtendedAttributesAndOwnerGoAlong)
     struct Case { Kind kind; const char *options; bool keepsAcl; };
     for (const Case &c : {Case{Kind::Ext4, "", true}, Case{Kind::Btrfs, "noacl", false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
-        std::string why;
-        auto fs = mountOrSkip(c.kind, 64ull << 20, why, c.options);
-        ASSERT_TRUE(fs) << why;
+        auto fs = mountFresh(c.kind, 64ull << 20, c.options);
+        ASSERT_TRUE(fs);
         for (tFileOpKind op : {tFileOpKind::Copy, tFileOpKind::Move}) {
             SCOPED_TRACE(op == tFileOpKind::Copy ? "copy" : "move");
             const QByteArray to = sub(*fs, op == tFileOpKind::Copy ? "c" : "m");
@@ -282,9 +266,8 @@ TEST(FileOpTargets, SparseFileStaysSparse)
         ASSERT_EQ(::ftruncate(fd, size), 0);
         ::close(fd);
     }
-    std::string why;
-    auto tmpfs = mountOrSkip(Kind::Tmpfs, 32ull << 20, why); // smaller than the file: only the data fits
-    ASSERT_TRUE(tmpfs) << why;
+    auto tmpfs = mountFresh(Kind::Tmpfs, 32ull << 20); // smaller than the file: only the data fits
+    ASSERT_TRUE(tmpfs);
     for (const QByteArray &to : {makeDir(s.root + "/t"), tmpfs->path()}) {
         SCOPED_TRACE(to.constData());
         const tFileOpResult r = runJob(tFileOpKind::Copy, {sparse}, to);

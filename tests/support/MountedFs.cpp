@@ -1,4 +1,5 @@
 #include "support/MountedFs.h"
+#include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,20 +40,6 @@ void setWhy(QString *whyNot, const QByteArray &text)
 {
     if (whyNot)
         *whyNot = QString::fromLocal8Bit(text.trimmed());
-}
-
-QByteArray readSmallFile(const QByteArray &path)
-{
-    QByteArray out;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return out;
-    char buf[8192];
-    ssize_t r;
-    while ((r = ::read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, r);
-    ::close(fd);
-    return out;
 }
 
 // Mount helpers live in sbin, which a test runner's PATH may lack.
@@ -239,7 +226,7 @@ QByteArray unescapeMountField(const QByteArray &field)
 std::vector<MountEntry> readMounts()
 {
     std::vector<MountEntry> mounts;
-    for (const QByteArray &line : readSmallFile("/proc/self/mountinfo").split('\n')) {
+    for (const QByteArray &line : ReadWholeFile("/proc/self/mountinfo").split('\n')) {
         const QByteArrayList f = line.split(' ');
         const qsizetype dash = f.indexOf("-");
         if (f.size() < 5 || dash < 0 || dash + 2 >= f.size())
@@ -261,7 +248,7 @@ const MountEntry *findMount(const std::vector<MountEntry> &mounts, const QByteAr
 
 QByteArray processStartTime(pid_t pid)
 {
-    const QByteArray stat = readSmallFile("/proc/" + QByteArray::number(pid) + "/stat");
+    const QByteArray stat = ReadWholeFile("/proc/" + QByteArray::number(pid) + "/stat");
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return {};
@@ -273,7 +260,7 @@ QByteArray processStartTime(pid_t pid)
 
 char processState(pid_t pid)
 {
-    const QByteArray stat = readSmallFile("/proc/" + QByteArray::number(pid) + "/stat");
+    const QByteArray stat = ReadWholeFile("/proc/" + QByteArray::number(pid) + "/stat");
     const qsizetype close = stat.lastIndexOf(')');
     return close >= 0 && close + 2 < stat.size() ? stat[close + 2] : '?';
 }
@@ -346,7 +333,7 @@ DeviceActivity deviceActivity(const QByteArray &device)
 {
     const QByteArray name = device.mid(device.lastIndexOf('/') + 1);
     DeviceActivity a;
-    a.fields = readSmallFile("/sys/block/" + name + "/stat").simplified().split(' ');
+    a.fields = ReadWholeFile("/sys/block/" + name + "/stat").simplified().split(' ');
     return a;
 }
 
@@ -420,7 +407,7 @@ pid_t findFuseDaemon(const char *driver, const QByteArray &mountPoint)
         const pid_t pid = pid_t(e.toLong(&ok));
         if (!ok || pid == ::getpid())
             continue;
-        const QByteArrayList args = readSmallFile("/proc/" + e.toLatin1() + "/cmdline").split('\0');
+        const QByteArrayList args = ReadWholeFile("/proc/" + e.toLatin1() + "/cmdline").split('\0');
         if (args.size() > 1 && args.front().endsWith(driver) && args.contains(mountPoint))
             return pid;
     }
@@ -557,20 +544,10 @@ std::unique_ptr<tMountedFs> tMountedFs::mount(Kind kind, quint64 sizeBytes, QStr
     fs->m_size = std::max(sizeBytes, minimumSize(kind));
     fs->m_options = mountOptions;
 
-    QByteArray folder = QFile::encodeName(QDir::tempPath()) + '/' + kPrefix
-        + QByteArray::number(::getpid()) + '-' + processStartTime(::getpid()) + "-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        setWhy(whyNot, "mkdtemp " + folder + ": " + errnoText(errno));
+    if (!fs->makeFolders(whyNot))
         return nullptr;
-    }
-    fs->m_root = folder;
-    fs->m_mountPoint = folder + "/mnt";
-    if (::mkdir(fs->m_mountPoint.constData(), 0755) != 0) {
-        setWhy(whyNot, "mkdir " + fs->m_mountPoint + ": " + errnoText(errno));
-        return nullptr;
-    }
     if (kind != Kind::Tmpfs)
-        fs->m_image = folder + "/image";
+        fs->m_image = fs->m_root + "/image";
     if (!fs->startWatchdog(whyNot))
         return nullptr;
 
@@ -595,6 +572,25 @@ std::unique_ptr<tMountedFs> tMountedFs::mount(Kind kind, quint64 sizeBytes, QStr
     return fs;
 }
 
+// The test's own folder (named so that the sweep knows its owner) with the
+// mount point in it.
+bool tMountedFs::makeFolders(QString *whyNot)
+{
+    QByteArray folder = QFile::encodeName(QDir::tempPath()) + '/' + kPrefix
+        + QByteArray::number(::getpid()) + '-' + processStartTime(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        setWhy(whyNot, "mkdtemp " + folder + ": " + errnoText(errno));
+        return false;
+    }
+    m_root = folder;
+    m_mountPoint = folder + "/mnt";
+    if (::mkdir(m_mountPoint.constData(), 0755) != 0) {
+        setWhy(whyNot, "mkdir " + m_mountPoint + ": " + errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<tMountedFs> tMountedFs::mountImage(Kind kind, const QByteArray &imagePath,
                                                  QString *whyNot, const QByteArray &mountOptions)
 {
@@ -610,18 +606,8 @@ std::unique_ptr<tMountedFs> tMountedFs::mountImage(Kind kind, const QByteArray &
     fs->m_options = mountOptions;
     fs->m_ownsImage = false;
     fs->m_image = imagePath;
-    QByteArray folder = QFile::encodeName(QDir::tempPath()) + '/' + kPrefix
-        + QByteArray::number(::getpid()) + '-' + processStartTime(::getpid()) + "-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        setWhy(whyNot, "mkdtemp " + folder + ": " + errnoText(errno));
+    if (!fs->makeFolders(whyNot))
         return nullptr;
-    }
-    fs->m_root = folder;
-    fs->m_mountPoint = folder + "/mnt";
-    if (::mkdir(fs->m_mountPoint.constData(), 0755) != 0) {
-        setWhy(whyNot, "mkdir " + fs->m_mountPoint + ": " + errnoText(errno));
-        return nullptr;
-    }
     if (!fs->startWatchdog(whyNot) || !fs->mountNow(whyNot))
         return nullptr;
     return fs;

@@ -92,6 +92,7 @@ public:
 
 private:
     tMountedFs() = default;
+    bool makeFolders(QString *whyNot);
     bool mountNow(QString *whyNot);
     bool startWatchdog(QString *whyNot);
     void stopWatchdog();
