@@ -2,7 +2,10 @@
 # Times the copy/move engine against cp/mv doing the least work for the same
 # result at the same durability. The engine reports a job done only when the
 # copies and their names are on the disk, so:
-#   copy                 cp, then `sync --file-system` of the target
+#   copy                 cp, then `sync --file-system` of the target; for the
+#                        small files also `cp -p`, which keeps times, mode and
+#                        owner as the engine does (plain cp does less: a new
+#                        time, the umask's mode)
 #   move, one file system   mv alone (a rename is atomic and moves no data;
 #                           the engine does not sync it either)
 #   move, tmpfs -> disk  mv, then `sync --file-system` of the target
@@ -17,7 +20,7 @@
 #   scripts/bench_fileop.sh            (BUILD_DIR=build, WORK_ROOT=/tmp, ROUNDS=3)
 #   DRIVER=/path/to/bench_fileop scripts/bench_fileop.sh
 #   CASES="copy1g sparse" scripts/bench_fileop.sh   (a subset: copy1g copy20k
-#       move20k movetmpfs sparse exfat)
+#       copy20kp move20k movetmpfs sparse exfat)
 # The tmpfs and exFAT cases mount file systems and need root; they are skipped
 # otherwise.
 #
@@ -34,7 +37,7 @@ DRIVER=${DRIVER:-${BUILD_DIR:-build}/bench/bench_fileop}
 DRIVER=$(realpath "$DRIVER")
 ROUNDS=${ROUNDS:-3}
 ((ROUNDS >= 3)) || { echo "ROUNDS must be 3 or more" >&2; exit 2; }
-CASES=${CASES:-"copy1g copy20k move20k movetmpfs sparse exfat"}
+CASES=${CASES:-"copy1g copy20k copy20kp move20k movetmpfs sparse exfat"}
 WORK=$(mktemp -d "${WORK_ROOT:-/tmp}/kovrin-bench.XXXXXX")
 MOUNTS=()
 LOOP=
@@ -58,11 +61,11 @@ time_engine() { # op target list
     t1=$(now)
     echo "$t1 - $t0" | bc -l
 }
-time_peer() { # cp|mv target list durability(fs|none)
+time_peer() { # "cp"|"cp -p"|mv target list durability(fs|none)
     local t0 t1
     sync
     t0=$(now)
-    xargs -0 "$1" -t "$2" <"$3"
+    xargs -0 $1 -t "$2" <"$3"
     if [ "$4" = fs ]; then sync --file-system "$2"; fi
     t1=$(now)
     echo "$t1 - $t0" | bc -l
@@ -123,13 +126,18 @@ if want copy1g; then
     compare "copy 1 GiB file" prep_big copy cp fs "$WORK"
 fi
 
-if want copy20k || want move20k || want movetmpfs || want exfat; then
+if want copy20k || want copy20kp || want move20k || want movetmpfs || want exfat; then
     make_small "$WORK/small"
 fi
 
 if want copy20k; then
     prep_small() { list_of "$WORK/small" "$WORK/$1.list"; }
     compare "copy 20000 files" prep_small copy cp fs "$WORK"
+fi
+
+if want copy20kp; then
+    prep_small() { list_of "$WORK/small" "$WORK/$1.list"; }
+    compare "copy 20000 files, peer cp -p" prep_small copy "cp -p" fs "$WORK"
 fi
 
 if want move20k; then

@@ -336,6 +336,7 @@ private:
     Fail copyFile(int i, bool followLinks, Pending &p);
     Fail copyData(int in, int out, const struct stat &st);
     Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev);
+    void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
     Fail copySymlink(int i, Pending &p);
     Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed);
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
@@ -930,6 +931,7 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
             return {ECANCELED, tFileOpStep::CopyData};
         const ssize_t r = sys.copyRange(in, out, size_t(std::min(CopyChunk, len - copied)));
         if (r > 0) {
+            startWriteBack(out, len, r);
             copied += r;
             prog.BytesDone = start + copied;
             report(false);
@@ -978,11 +980,23 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
                 return {ENOSPC, tFileOpStep::CopyData};
             off += w;
         }
+        startWriteBack(out, len, r);
         copied += r;
         prog.BytesDone = start + copied;
         report(false);
     }
     return {};
+}
+
+// A large copy is written to the disk while the next part is read, rather
+// than all at the sync of its batch: copying and writing overlap.
+void Engine::startWriteBack(int out, qint64 spanLen, qint64 justWritten)
+{
+    if (spanLen < UnnamedFrom || targetIsFuse)
+        return;
+    const off_t end = ::lseek(out, 0, SEEK_CUR);
+    if (end >= justWritten)
+        (void)::sync_file_range(out, end - justWritten, justWritten, SYNC_FILE_RANGE_WRITE);
 }
 
 Fail Engine::copyData(int in, int out, const struct stat &st)
@@ -1216,8 +1230,10 @@ void Engine::flush()
 
 bool Engine::syncTarget(std::vector<Pending> &data)
 {
+    // Names alone are made durable by a sync of their folder, which spares
+    // the disk everything else other programs have written meanwhile.
     if (!targetIsPlainFuse)
-        return sys.syncfs(targetFd.get()) == 0;
+        return data.empty() ? sys.fsync(targetFd.get()) == 0 : sys.syncfs(targetFd.get()) == 0;
     // Each copy was fsynced when it was written (see copyFile); the folder is
     // asked for the names, and the system synced for drivers that pass
     // neither on.

@@ -622,7 +622,7 @@ TEST_F(Fixture, SourceChangedDuringTheCopyIsCopiedAgainOnceThenFails)
 }
 
 // A sync that runs something in the target first, as another program could
-// at that moment.
+// at that moment (the data's sync is call 1, the names' call 2).
 struct BeforeSync : tFileOpSystem {
     std::function<void(int call)> before;
     int calls = 0;
@@ -631,6 +631,12 @@ struct BeforeSync : tFileOpSystem {
         if (before)
             before(++calls);
         return tFileOpSystem::syncfs(fd);
+    }
+    int fsync(int fd) override
+    {
+        if (before)
+            before(++calls);
+        return tFileOpSystem::fsync(fd);
     }
 };
 
