@@ -767,10 +767,8 @@ Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice
         crossDevice = true;
         return {};
     }
-    if (f && f.err == ENOENT)
-        f.step = tFileOpStep::OpenSource;
-    else if (f && f.step == tFileOpStep::Publish)
-        f.step = tFileOpStep::Rename;
+    if (f.step == tFileOpStep::Publish)
+        f.step = f.err == ENOENT ? tFileOpStep::OpenSource : tFileOpStep::Rename;
     return f;
 }
 
@@ -1094,10 +1092,9 @@ Fail Engine::copySymlink(int i, Pending &p)
 }
 
 // Gives `from` (in fromDir; for an unnamed file, its /proc path, or empty with
-// fromDir its descriptor) a free name
-// in the target, on the first rung of the naming ladder that the target
-// supports. Nothing in the target is ever replaced, except the empty file
-// this job made itself to hold a name.
+// fromDir its descriptor) a free name in the target, on the first rung of the
+// naming ladder that the target supports. Nothing in the target is ever
+// replaced, except the empty file this job made itself to hold a name.
 Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                       const struct stat *moved)
 {
