@@ -236,6 +236,33 @@ struct Pending {
     bool symlink = false;      // a moved symbolic link: named at once, nothing to sync first
 };
 
+// The folder of the listed files being worked on, kept open so that each file
+// is reached by its name alone: one walk of the path per folder, not per file
+// (lists come folder by folder).
+struct tSourceFolder {
+    QByteArray path;
+    Fd fd;
+    struct stat st {};
+    // The descriptor of the file's folder (or AT_FDCWD when it cannot be
+    // opened) and the file's name to use with it.
+    int open(const QByteArray &file, QByteArray &name)
+    {
+        const QByteArray dir = dirName(file);
+        name = baseName(file);
+        if (dir != path || fd.get() < 0) {
+            path = dir;
+            fd.reset(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+                fd.reset();
+        }
+        if (fd.get() < 0) {
+            name = file;
+            return AT_FDCWD;
+        }
+        return fd.get();
+    }
+};
+
 // The source as the copy knew it; any difference means it was written to.
 bool sameSource(const struct stat &a, const struct stat &b)
 {
@@ -339,6 +366,7 @@ private:
     void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
     Fail copySymlink(int i, Pending &p);
     Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed);
+    // moved: a file moved out of the target folder itself, which may keep its name.
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
@@ -377,6 +405,7 @@ private:
     Fd targetFd;
     bool targetKnown = false;
     dev_t targetDev = 0;
+    ino_t targetIno = 0;
     // A FUSE driver that does not sit on a block device of its own: syncfs
     // stops in the kernel there, so each copy is fsynced, and since some
     // drivers (fusefat) do not pass even that on, the system is synced too.
@@ -400,6 +429,7 @@ private:
     tFileOpResult res;
     std::vector<struct stat> scanned;
     std::vector<char> scannedOk;
+    tSourceFolder scanFolder, moveFolder;
     bool skipAll = false;
     std::vector<dev_t> noClone, noCopyRange;
     std::vector<char> buffer;
@@ -439,10 +469,10 @@ tFileOpResult Engine::run()
     std::vector<char> listedTwice(n, 0);
     for (int i = 0; i < n; ++i) {
         res.Files[i].Source = req.Sources[i];
-        const QByteArray &p = req.Sources[i];
-        const int r = req.Operation == tFileOpKind::Copy ? ::stat(p.constData(), &scanned[i])
-                                                         : ::lstat(p.constData(), &scanned[i]);
-        if (r != 0)
+        QByteArray name;
+        const int dir = scanFolder.open(req.Sources[i], name);
+        if (name.isEmpty()
+            || ::fstatat(dir, name.constData(), &scanned[i], req.Operation == tFileOpKind::Copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         scannedOk[i] = 1;
         if (!S_ISDIR(scanned[i].st_mode) && !firstListing.emplace(DevIno{scanned[i].st_dev, scanned[i].st_ino}, i).second) {
@@ -453,6 +483,7 @@ tFileOpResult Engine::run()
             prog.BytesTotal += scanned[i].st_size;
     }
 
+    scanFolder.fd.reset();
     prog.Phase = tFileOpPhase::Working;
     for (int i = 0; i < n && !cancelled.load(std::memory_order_relaxed); ++i) {
         if (listedTwice[i])
@@ -598,8 +629,10 @@ Fail Engine::openTarget()
 void Engine::learnTarget()
 {
     struct stat st {};
-    if (::fstat(targetFd.get(), &st) == 0)
+    if (::fstat(targetFd.get(), &st) == 0) {
         targetDev = st.st_dev;
+        targetIno = st.st_ino;
+    }
     // What a new file gets without asking: this process's owner, the folder's
     // group where the folder says so, the mode less the umask.
     made.uid = ::geteuid();
@@ -762,7 +795,10 @@ Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice
     }
     if (Fail f = checkName(base, S_ISREG(st.st_mode) ? st.st_size : 0))
         return f;
-    Fail f = giveName(AT_FDCWD, src, false, base, name, &st);
+    QByteArray from;
+    const int dir = moveFolder.open(src, from);
+    const bool inTarget = dir != AT_FDCWD && moveFolder.st.st_dev == targetDev && moveFolder.st.st_ino == targetIno;
+    Fail f = giveName(dir, from, false, base, name, inTarget ? &st : nullptr);
     if (f.err == EXDEV) {
         crossDevice = true;
         return {};
@@ -1133,7 +1169,7 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
         struct stat there {};
         if (e == EEXIST && n == 1 && moved
             && ::fstatat(targetFd.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-            && there.st_dev == moved->st_dev && there.st_ino == moved->st_ino && SameDirectory(dirName(from), target))
+            && there.st_dev == moved->st_dev && there.st_ino == moved->st_ino)
             return {}; // a moved file that already lies in the target under this very name
         if (e != EEXIST) {
             // The drivers say so with misleading numbers: exFAT "no such
