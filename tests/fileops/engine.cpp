@@ -375,24 +375,19 @@ TEST_F(Fixture, FolderAndSpecialFileAreRefused)
     EXPECT_TRUE(listDir(target).empty());
 }
 
-// Cancels the job from inside the data path, once the given file has started.
-struct CancelDuring : tFileOpSystem {
-    FileOperationJob *job = nullptr;
-    int calls = 0, cancelAt;
-    explicit CancelDuring(int at) : cancelAt(at) {}
-    void tick()
-    {
-        if (++calls == cancelAt)
-            job->cancel();
-    }
+// Runs something before every call on the data path (copy_file_range or
+// write), as another program or the user could at that moment.
+struct OnDataCall : tFileOpSystem {
+    std::function<void(int call)> before;
+    int calls = 0;
     ssize_t copyRange(int in, int out, size_t len) override
     {
-        tick();
+        before(++calls);
         return tFileOpSystem::copyRange(in, out, len);
     }
     ssize_t write(int fd, const void *b, size_t n) override
     {
-        tick();
+        before(++calls);
         return tFileOpSystem::write(fd, b, n);
     }
 };
@@ -409,14 +404,17 @@ TEST_F(Fixture, CancelMidwayLeavesNoPartialOrTemporaryFile)
         // The third call on the data path falls into the big file (within one
         // file system: one copy_file_range for the small file; across: one
         // refused copy_file_range and one write).
-        auto sys = std::make_shared<CancelDuring>(3);
+        auto sys = std::make_shared<OnDataCall>();
         tFileOpRequest req;
         req.Operation = kind;
         req.Sources = sources;
         req.Target = to;
         req.System = sys;
         FileOperationJob job(req);
-        sys->job = &job;
+        sys->before = [&job](int call) {
+            if (call == 3)
+                job.cancel();
+        };
         const tFileOpResult r = job.run();
         EXPECT_TRUE(r.Aborted);
         EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
@@ -578,30 +576,6 @@ TEST_F(Fixture, SameFileListedTwiceIsDoneOnce)
     }
 }
 
-// Writes to the source while the engine copies it: once, or every time.
-struct WritesToSource : tFileOpSystem {
-    QByteArray source;
-    int times;
-    WritesToSource(QByteArray s, int n) : source(std::move(s)), times(n) {}
-    void touch()
-    {
-        if (times-- > 0) {
-            const QByteArray now = readFile(source);
-            writeFile(source, now + "appended meanwhile"); // rewritten in place, longer
-        }
-    }
-    ssize_t copyRange(int in, int out, size_t len) override
-    {
-        touch();
-        return tFileOpSystem::copyRange(in, out, len);
-    }
-    ssize_t write(int fd, const void *b, size_t n) override
-    {
-        touch();
-        return tFileOpSystem::write(fd, b, n);
-    }
-};
-
 TEST_F(Fixture, SourceChangedDuringTheCopyIsCopiedAgainOnceThenFails)
 {
     struct Case { int changes; tFileOpStatus want; };
@@ -609,7 +583,13 @@ TEST_F(Fixture, SourceChangedDuringTheCopyIsCopiedAgainOnceThenFails)
         SCOPED_TRACE(c.changes);
         const QByteArray to = makeDir(root + "/to" + QByteArray::number(c.changes));
         const QByteArray s = src("c" + QByteArray::number(c.changes), "growing.log", content(4, 64 << 10));
-        auto sys = std::make_shared<WritesToSource>(s, c.changes);
+        // Rewritten in place, longer, at the first call of each of the first
+        // `changes` tries (a try of a small file is one call).
+        auto sys = std::make_shared<OnDataCall>();
+        sys->before = [&, left = c.changes](int) mutable {
+            if (left-- > 0)
+                writeFile(s, readFile(s) + "appended meanwhile");
+        };
         const tFileOpResult r = run(tFileOpKind::Copy, {s}, to, {}, sys);
         EXPECT_EQ(r.Files[0].Status, c.want);
         if (c.want == tFileOpStatus::Done) {
