@@ -598,6 +598,9 @@ void Engine::markDone(int i, const QByteArray &name)
     o.Error = 0;
     o.Step = tFileOpStep::None;
     o.Reason.clear();
+    struct stat st {};
+    if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        o.Published = FileStampOf(st);
     finishFile(i);
 }
 

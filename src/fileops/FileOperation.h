@@ -20,6 +20,8 @@
 // - a copy keeps what `cp -p` keeps (times, permissions never wider than the
 //   source's, ACL, extended attributes, owner where permitted) and holes;
 // - "done" means the file and its name are on the disk.
+#include "fileops/FileStamp.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -90,6 +92,8 @@ struct tFileOpOutcome {
     int Error = 0;                           // Failed: errno
     tFileOpStep Step = tFileOpStep::None;    // Failed: where
     QString Reason;                          // Failed: the system's text for Error, or the engine's for Step
+    tFileStamp Published;                    // Done: the file at FinalPath as the job left it (not followed
+                                             // if it is a link); unknown when it could not be read back
 };
 
 struct tFileOpResult {
