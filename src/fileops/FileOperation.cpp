@@ -1,6 +1,7 @@
 #include "fileops/FileOperation.h"
 
 #include "fileops/CopyMetadata.h"
+#include "fileops/TargetFs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,13 +12,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -172,7 +171,6 @@ constexpr int OpenCopiesMax = 1000;
 // large leftovers behind (small ones are removed by the next job).
 constexpr qint64 UnnamedFrom = 1ll << 20;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
-constexpr qint64 Fat32MaxFile = 0xFFFFFFFFll;
 constexpr char TempPrefix[] = ".kovrin-";
 constexpr char TempSuffix[] = ".part";
 constexpr long FuseSuperMagic = 0x65735546;
@@ -303,40 +301,6 @@ bool hasWindowsRefusedName(const QByteArray &name)
 bool isPlainAscii(const QByteArray &name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
-}
-
-// The file system type of an open folder as /proc/self/mountinfo names it
-// ("ext4", "vfat", "fuseblk", "fuse.fusefat", ...).
-QByteArray mountType(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {};
-    const QByteArray dev = QByteArray::number(major(st.st_dev)) + ":" + QByteArray::number(minor(st.st_dev));
-    FILE *f = std::fopen("/proc/self/mountinfo", "re");
-    if (!f)
-        return {};
-    QByteArray type;
-    char *line = nullptr;
-    size_t cap = 0;
-    while (::getline(&line, &cap, f) > 0) {
-        const QList<QByteArray> fields = QByteArray(line).split(' ');
-        if (fields.size() < 10 || fields[2] != dev)
-            continue;
-        const int dash = int(fields.indexOf("-"));
-        if (dash > 0 && dash + 1 < fields.size()) {
-            type = fields[dash + 1];
-            break;
-        }
-    }
-    std::free(line);
-    std::fclose(f);
-    return type;
-}
-
-bool isFat32Type(const QByteArray &type)
-{
-    return type == "vfat" || type == "msdos" || type == "fuse.fusefat" || type == "fuseblk.fusefat";
 }
 
 class Engine {
@@ -651,9 +615,9 @@ void Engine::learnTarget()
     struct statfs fs {};
     if (::fstatfs(targetFd.get(), &fs) == 0)
         targetIsFuse = fs.f_type == FuseSuperMagic;
-    const QByteArray type = mountType(targetFd.get());
+    QByteArray type;
+    targetIsFat32 = IsFat32Folder(targetFd.get(), &type);
     targetIsPlainFuse = targetIsFuse && type != "fuseblk";
-    targetIsFat32 = isFat32Type(type) || fs.f_type == MSDOS_SUPER_MAGIC;
     struct rlimit lim {};
     if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
         openCopiesMax = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 4, OpenCopiesMax));
@@ -698,7 +662,7 @@ void Engine::removeStaleTemporaries()
 // Refuses up front what the target cannot hold, before any data is copied.
 Fail Engine::checkName(const QByteArray &base, qint64 size)
 {
-    if (targetIsFat32 && size > Fat32MaxFile)
+    if (targetIsFat32 && size > Fat32MaxFileSize)
         return {EFBIG, tFileOpStep::TooLarge};
     if (hasWindowsRefusedName(base) && refusesWindowsNames())
         return {EINVAL, tFileOpStep::NameRefused};
