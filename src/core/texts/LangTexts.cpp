@@ -263,3 +263,50 @@ const tLangText txtFailTooLarge = {{"The file is too large for the target drive 
     "Файл слишком велик для целевого диска (FAT32 вмещает файлы до 4 ГБ)"}};
 const tLangText txtFailListedTwice = {{"The same file is listed twice; it was processed once",
     "Этот файл указан в списке дважды; он обработан один раз"}};
+
+// The checks before a job, the report of the files that failed, the
+// desktop's notice of a finished job and the undo of the last job.
+const tLangText txtTooLargeForTarget = {{"The target drive (FAT32) cannot hold files of 4 GB or more:",
+    "Целевой диск (FAT32) не вмещает файлы размером 4 ГБ и больше:"}};
+const tLangText txtNoRoomOnTarget = {{"There is not enough free space in the target folder.\rThe job needs %s, but only %s is free.",
+    "В целевой папке недостаточно свободного места.\rДля операции нужно %s, а свободно только %s."}};
+const tLangText txtColFolder = {{"Folder",
+    "Папка"}};
+const tLangText txtColReason = {{"Reason",
+    "Причина"}};
+const tLangText txtCopyList = {{"Copy list",
+    "Копировать список"}};
+const tLangText txtHintCopyList = {{" copy the list to the clipboard |",
+    " скопировать список в буфер обмена |"}};
+const tLangText txtSaveReport = {{"Save as...",
+    "Сохранить как..."}};
+const tLangText txtHintSaveReport = {{" save the list as a text file |",
+    " сохранить список в текстовый файл |"}};
+const tLangText txtSaveReportAs = {{"Save the list of files as text",
+    "Сохранить список файлов как текст"}};
+const tLangText txtTextFiles = {{"Text files",
+    "Текстовые файлы"}};
+const tLangText txtNotifyCopyDone = {{"Copying finished",
+    "Копирование завершено"}};
+const tLangText txtNotifyMoveDone = {{"Moving finished",
+    "Перемещение завершено"}};
+const tLangText txtNotifyCopyCancelled = {{"Copying cancelled",
+    "Копирование прервано"}};
+const tLangText txtNotifyMoveCancelled = {{"Moving cancelled",
+    "Перемещение прервано"}};
+const tLangText txtNotifyFailed = {{"%d file(s) could not be processed.",
+    "Не удалось обработать %d файл(ов)."}};
+const tLangText txtUndo = {{"Undo last copy or move",
+    "Отменить последнее копирование или перемещение"}};
+const tLangText txtUndoneFiles = {{"Undone: %d file(s).",
+    "Отменено: %d файл(ов)."}};
+const tLangText txtNotUndoneFiles = {{"The undo left these files as they are:",
+    "Отмена не затронула эти файлы:"}};
+const tLangText txtUndoGone = {{"It is no longer where the job put it",
+    "Его больше нет там, куда его поместила операция"}};
+const tLangText txtUndoChanged = {{"It was changed after the job, so it was kept",
+    "Он изменён после операции, поэтому оставлен"}};
+const tLangText txtUndoOriginalGone = {{"Its original is no longer in its folder, so the copy was kept",
+    "Исходного файла больше нет в его папке, поэтому копия оставлена"}};
+const tLangText txtUndoFolderGone = {{"The folder it came from no longer exists",
+    "Папки, из которой он был взят, больше нет"}};

@@ -36,7 +36,12 @@ extern int LangCharset; // 1 (default) or 204 (Russian)
     X(txtFoundDuplicates) X(txtSelectedItems) X(txtProgramBusy) X(txtRequestIgnored) \
     X(txtSearchBlank) X(txtNotFoundSearchAgain) X(txtTop) X(txtBottom) X(txtInfoHowTo) \
     X(txtFileNotFound) X(txtPathNotFound) \
-    X(txtSearchingFile) X(txtHintStopSearch)
+    X(txtSearchingFile) X(txtHintStopSearch) \
+    X(txtTooLargeForTarget) X(txtNoRoomOnTarget) X(txtColFolder) X(txtColReason) X(txtCopyList) X(txtHintCopyList) \
+    X(txtSaveReport) X(txtHintSaveReport) X(txtSaveReportAs) X(txtTextFiles) X(txtNotifyCopyDone) \
+    X(txtNotifyMoveDone) X(txtNotifyCopyCancelled) X(txtNotifyMoveCancelled) X(txtNotifyFailed) \
+    X(txtUndo) X(txtUndoneFiles) X(txtNotUndoneFiles) X(txtUndoGone) X(txtUndoChanged) \
+    X(txtUndoOriginalGone) X(txtUndoFolderGone)
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_LANG_ENTRIES(KOVRIN_DECLARE_ENTRY)
