@@ -5,9 +5,11 @@
 #include "core/texts/ResultTexts.h"
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
+#include "gui/util/DesktopJobSignals.h"
 #include "gui/util/KovrinWindow.h"
 #include "gui/util/WindowHelpers.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -31,11 +33,31 @@ QString FileOpFailureText(tFileOpStep step, const QString &systemReason)
     }
 }
 
-namespace {
-QString SizeText(qint64 bytes)
+QString JobSizeText(qint64 bytes)
 {
     const tSizeText t = FormatTotalSize(quint64(qMax<qint64>(0, bytes)), QLocale::system(), Tr(txtBytes));
     return t.value + t.unit;
+}
+
+namespace {
+// How far the job is, 0 to 1: by bytes where there are any, by files otherwise.
+double JobFraction(const tFileOpProgress &p)
+{
+    if (p.BytesTotal > 0)
+        return double(p.BytesDone) / double(p.BytesTotal);
+    return p.FilesTotal > 0 ? double(p.FilesDone) / p.FilesTotal : 0.0;
+}
+
+// The notification of a job's end: what it did and how many files failed.
+void NotifyJobEnd(tDesktopJobSignals &desktop, const tFileOpResult &r, qint64 elapsedMs, bool programActive)
+{
+    const bool move = r.Operation == tFileOpKind::Move;
+    const tLangText &summary = r.Aborted ? (move ? txtNotifyMoveCancelled : txtNotifyCopyCancelled)
+                                         : (move ? txtNotifyMoveDone : txtNotifyCopyDone);
+    QString body = FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(r.count(tFileOpStatus::Done))});
+    if (const int failed = r.count(tFileOpStatus::Failed))
+        body += QLatin1Char('\n') + FormatMsg(Tr(txtNotifyFailed), {QString::number(failed)});
+    desktop.notifyEnd(elapsedMs, programActive, Tr(summary), body);
 }
 
 QString DurationText(qint64 seconds)
@@ -118,17 +140,14 @@ public:
             m_file->setText(QFontMetrics(m_file->font()).elidedText(f, Qt::ElideMiddle, qMax(100, m_file->width())));
         }
         m_files->setText(FormatMsg(Tr(txtJobFiles), {QString::number(p.FilesDone), QString::number(p.FilesTotal)}));
-        m_bytes->setText(FormatMsg(Tr(txtJobBytes), {SizeText(p.BytesDone), SizeText(p.BytesTotal)}));
+        m_bytes->setText(FormatMsg(Tr(txtJobBytes), {JobSizeText(p.BytesDone), JobSizeText(p.BytesTotal)}));
         const double secs = m_clock.elapsed() / 1000.0;
         if (secs > 0.5 && p.BytesDone > 0) {
             const double speed = p.BytesDone / secs;
             const qint64 left = qint64((p.BytesTotal - p.BytesDone) / speed);
-            m_speed->setText(FormatMsg(Tr(txtJobSpeed), {SizeText(qint64(speed)), DurationText(left)}));
+            m_speed->setText(FormatMsg(Tr(txtJobSpeed), {JobSizeText(qint64(speed)), DurationText(left)}));
         }
-        if (p.BytesTotal > 0)
-            m_bar->setValue(int(1000.0 * double(p.BytesDone) / double(p.BytesTotal)));
-        else if (p.FilesTotal > 0)
-            m_bar->setValue(int(1000.0 * p.FilesDone / p.FilesTotal));
+        m_bar->setValue(int(1000.0 * JobFraction(p)));
     }
 
 protected:
@@ -148,11 +167,18 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
 {
     const bool move = request.Operation == tFileOpKind::Move;
     FileOperationJob job(std::move(request));
+    tDesktopJobSignals desktop;
     tProgressWindow window(owner, move, &job);
     window.setWindowModality(Qt::ApplicationModal);
 
-    job.setProgressHandler([&window](const tFileOpProgress &p) {
-        QMetaObject::invokeMethod(&window, [&window, p] { window.update(p); }, Qt::QueuedConnection);
+    job.setProgressHandler([&window, &desktop](const tFileOpProgress &p) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, &desktop, p] {
+                window.update(p);
+                desktop.progress(JobFraction(p));
+            },
+            Qt::QueuedConnection);
     });
     job.setDecisionHandler([&window](const tFileOpError &e) {
         tFileOpDecision d = tFileOpDecision::Cancel;
@@ -180,11 +206,20 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
     showLater.setSingleShot(true);
     QObject::connect(&showLater, &QTimer::timeout, &window, [&window] { window.setWindowOpacity(1.0); });
     showLater.start(400);
+    QElapsedTimer clock;
+    clock.start();
+    desktop.progress(0.0);
     job.start();
     if (job.isRunning())
         loop.exec();
     job.wait();
+    // Whether the user is still with the program: any of its windows active
+    // (the progress window is, while it is watched).
+    const bool programActive = QApplication::activeWindow() != nullptr;
     showLater.stop();
     window.hide();
-    return job.result();
+    const tFileOpResult result = job.result();
+    NotifyJobEnd(desktop, result, clock.elapsed(), programActive);
+    desktop.finished();
+    return result;
 }
