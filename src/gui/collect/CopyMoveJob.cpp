@@ -5,6 +5,7 @@
 #include "core/texts/ResultTexts.h"
 #include "core/util/Format.h"
 #include "fileops/FileOperation.h"
+#include "fileops/SpaceCheck.h"
 #include "gui/collect/CountWindow.h"
 #include "gui/collect/JobRunner.h"
 #include "gui/texts/Messages.h"
@@ -23,13 +24,41 @@ bool SameTargetFolder(const FileRow &row, const QString &target)
     return SameDirectory(folder, QFile::encodeName(target));
 }
 
+namespace {
+std::vector<QByteArray> SourcesOf(const std::vector<FileRow> &rows)
+{
+    std::vector<QByteArray> sources;
+    sources.reserve(rows.size());
+    for (const FileRow &r : rows)
+        sources.push_back(r.nativePath());
+    return sources;
+}
+} // namespace
+
+bool TargetCanTakeJob(bool move, const std::vector<FileRow> &rows, const QString &target)
+{
+    const tSpaceCheck check = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, SourcesOf(rows),
+                                               QFile::encodeName(target));
+    if (!check.TooLarge.empty()) {
+        QStringList names;
+        for (int i : check.TooLarge)
+            names.append(rows[size_t(i)].Caption);
+        ShowListMsg(names, Tr(txtTooLargeForTarget), mkError, ListMsgMaxLines);
+        return false;
+    }
+    if (!check.fits()) {
+        ShowMsg(FormatMsg(Tr(txtNoRoomOnTarget), {JobSizeText(qint64(check.Needed)), JobSizeText(qint64(check.Free))}),
+                mkError);
+        return false;
+    }
+    return true;
+}
+
 tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<FileRow> &rows, const QString &target)
 {
     tFileOpRequest request;
     request.Operation = move ? tFileOpKind::Move : tFileOpKind::Copy;
-    request.Sources.reserve(rows.size());
-    for (const FileRow &r : rows)
-        request.Sources.push_back(r.nativePath());
+    request.Sources = SourcesOf(rows);
     request.Target = QFile::encodeName(target);
     request.RenameOnCollision = true;
 
@@ -43,9 +72,10 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<Fil
             ++out.doneCount;
             out.doneRows.push_back(int(i));
         } else if (f.Status == tFileOpStatus::Failed) {
-            out.failed.append(rows[i].Caption + QStringLiteral(": ") + FileOpFailureText(f.Step, f.Reason));
+            out.failed.push_back({f.Source, FileOpFailureText(f.Step, f.Reason)});
         }
     }
+    out.record = RecordOfJob(result);
     return out;
 }
 
@@ -57,8 +87,8 @@ void ShowCopyMoveAborted(const tCopyMoveOutcome &)
 void ReportCopyMoveResult(const tCopyMoveOutcome &outcome, bool move)
 {
     // Files that did not arrive are named; the count says what really did.
-    if (!outcome.failed.isEmpty())
-        ShowListMsg(outcome.failed, Tr(move ? txtNotMovedFiles : txtNotCopiedFiles), mkError, ListMsgMaxLines);
+    if (!outcome.failed.empty())
+        ShowFailureReport(Tr(move ? txtNotMovedFiles : txtNotCopiedFiles), outcome.failed);
     if (Show)
         ShowCopyMoveResult(FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(outcome.doneCount)}));
 }

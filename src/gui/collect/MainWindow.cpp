@@ -10,8 +10,10 @@
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
 #include "gui/collect/CopyMoveJob.h"
+#include "gui/collect/CountWindow.h"
 #include "gui/collect/FileIcons.h"
 #include "gui/collect/FileListDelegate.h"
+#include "gui/collect/UndoJob.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/About.h"
 #include "gui/ui/AppIcon.h"
@@ -102,6 +104,7 @@ void TfrmKovrin::FormCreate()
 
     mnLanguageAction->setVisible(CodePageState != 2);
     mnAgain->setEnabled(false);
+    mnUndo->setEnabled(false);
     mnLine->setIcon(MenuImage(Line ? miOnMark : miOffMark));
     edTarget->clear();
     Notebook->setCurrentIndex(0);
@@ -155,7 +158,7 @@ void TfrmKovrin::connectHandlers()
         {mnShow, &TfrmKovrin::mnShowClick},        {mnInfo, &TfrmKovrin::mnInfoClick},
         {mnAbout, &TfrmKovrin::mnAboutClick},      {pmSelectAll, &TfrmKovrin::SelectAllClick},
         {mnAddFolder, &TfrmKovrin::AddFolderClick}, {mnOpenList, &TfrmKovrin::OpenListClick},
-        {mnSaveList, &TfrmKovrin::SaveListClick},
+        {mnSaveList, &TfrmKovrin::SaveListClick},  {mnUndo, &TfrmKovrin::mnUndoClick},
         {pmDuplicate, &TfrmKovrin::DuplicateClick}, {pmDelete, &TfrmKovrin::DeleteClick},
         {pmOpenFile, &TfrmKovrin::pmOpenFileClick}, {pmOpenWith, &TfrmKovrin::pmOpenWithClick},
         {pmDump, &TfrmKovrin::pmDumpClick},        {pmProperties, &TfrmKovrin::pmPropertiesClick},
@@ -888,7 +891,14 @@ void TfrmKovrin::CopyMoveClick(int tag)
         ShowListMsg(missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
         return;
     }
+    if (!TargetCanTakeJob(tag == jtMove, rows, target))
+        return;
+    // A new job: the last one can no longer be undone.
+    m_lastJob = {};
+    mnUndo->setEnabled(false);
     tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == jtMove, rows, target);
+    m_lastJob = std::move(outcome.record);
+    mnUndo->setEnabled(!m_lastJob.empty());
     setFocus();
     // The rows of the files that were moved leave the list, also when the
     // user cancelled part way: their sources are gone.
@@ -907,6 +917,25 @@ void TfrmKovrin::CopyMoveClick(int tag)
         mnShow->setEnabled(!Show);
         setFocus();
     }
+    RefreshWindowState();
+}
+
+void TfrmKovrin::mnUndoClick()
+{
+    if (RefusedWhileBusy() || m_lastJob.empty())
+        return;
+    const tJobRecord job = std::exchange(m_lastJob, {});
+    mnUndo->setEnabled(false);
+    const tUndoOutcome outcome = RunUndo(this, job);
+    setFocus();
+    // Moved files are back where they were listed from: back in the list too.
+    if (!outcome.restored.isEmpty())
+        LoadFiles(outcome.restored);
+    if (!outcome.notUndone.empty())
+        ShowFailureReport(Tr(txtNotUndoneFiles), outcome.notUndone);
+    if (Show)
+        ShowCopyMoveResult(FormatMsg(Tr(txtUndoneFiles), {QString::number(outcome.undone)}));
+    mnShow->setEnabled(!Show);
     RefreshWindowState();
 }
 

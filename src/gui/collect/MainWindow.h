@@ -5,6 +5,7 @@
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/FolderWalk.h"
 #include "core/collect/ListFind.h"
+#include "fileops/JobUndo.h"
 #include "gui/collect/MainWindowUi.h"
 
 #include <QPointer>
@@ -44,6 +45,8 @@ public:
     void btnTargetViewClick();
     void btnGoClick();
     void CopyMoveClick(int tag);
+    // Undoes the last job (offered until the next job or the end of the program).
+    void mnUndoClick();
     void ExitClick();
     void SelectAllClick();
     void DuplicateClick();
@@ -134,6 +137,7 @@ private:
     bool m_closeConfirmed = false;
     bool m_cancelWalk = false;
     bool m_includeHidden = false; // the Add folder choice, for this run
+    tJobRecord m_lastJob;         // what the last job did, while it can be undone
 };
 
 // Opens the menu with its upper-left corner at the button's lower-left one;
