@@ -133,7 +133,7 @@ TEST_F(DesktopSignals, TaskBarProgressInWholePercentsThenCleared)
         desktop.finished(); // already cleared
         desktop.progress(0.25); // a later job; cleared again when it goes
     }
-    ASSERT_TRUE(WaitFor([&] { return listener.updates.size() >= 4; }));
+    ASSERT_TRUE(WaitFor([&] { return listener.updates.size() >= 5; }));
     QApplication::processEvents();
     ASSERT_EQ(listener.updates.size(), 5u);
     const std::pair<double, bool> want[] = {{0.0, true}, {0.5, true}, {1.0, false}, {0.25, true}, {1.0, false}};
