@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
             req.Sources.emplace_back(list.data() + pos, qsizetype(end - pos));
         pos = end + 1;
     }
+    if (const char *t = std::getenv("KOVRIN_COPY_THREADS")) // for comparing worker counts by hand
+        req.Threads = std::atoi(t);
     const auto t0 = std::chrono::steady_clock::now();
     FileOperationJob job(req);
     const tFileOpResult r = job.run();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -36,6 +38,44 @@ ssize_t tFileOpSystem::write(int fd, const void *buf, size_t len) { return ::wri
 int tFileOpSystem::syncfs(int fd) { return ::syncfs(fd); }
 
 int tFileOpSystem::fsync(int fd) { return ::fsync(fd); }
+
+int tFileOpSystem::fadvise(int fd, off_t offset, off_t len, int advice) { return ::posix_fadvise(fd, offset, len, advice); }
+
+// Holds the job's threads between blocks while the user has paused the job;
+// a cancel lets them go.
+class tPauseGate {
+public:
+    void set(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            paused = on;
+            pausedNow.store(on);
+        }
+        cv.notify_all();
+    }
+    bool isSet() const { return pausedNow.load(); }
+    void wake()
+    {
+        { std::lock_guard<std::mutex> lock(m); }
+        cv.notify_all();
+    }
+    // False once the job is cancelled, at once or after a pause.
+    bool pass(const std::atomic<bool> &cancelled)
+    {
+        if (pausedNow.load(std::memory_order_relaxed)) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return !paused || cancelled.load(); });
+        }
+        return !cancelled.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool paused = false;
+    std::atomic<bool> pausedNow{false};
+};
 
 int tFileOpResult::count(tFileOpStatus s) const
 {
@@ -171,6 +211,14 @@ constexpr int OpenCopiesMax = 1000;
 // large leftovers behind (small ones are removed by the next job).
 constexpr qint64 UnnamedFrom = 1ll << 20;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
+// How far the copy workers may run ahead of the file being named: far enough
+// that they keep copying through a sync of the target.
+constexpr int Lookahead = 4096;
+// Copy workers per core: a copy mostly waits, for the source's disk when it
+// is read cold and for the target folder's lock when it is created.
+constexpr int WorkersPerCore = 2;
+// Above this size a source is read with a larger read-ahead.
+constexpr qint64 SequentialFrom = 128 << 10;
 constexpr char TempPrefix[] = ".kovrin-";
 constexpr char TempSuffix[] = ".part";
 constexpr long FuseSuperMagic = 0x65735546;
@@ -303,20 +351,48 @@ bool isPlainAscii(const QByteArray &name)
     return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
 }
 
+// What one thread needs to copy files: its own buffer and source folder, and
+// the bytes of the copy at hand already counted in the job's progress.
+struct tCopyTools {
+    std::vector<char> buffer;
+    tSourceFolder folder;
+    qint64 counted = 0;
+    bool reports = false; // the job's own thread: reports progress while it copies
+};
+
+// A file whose data a worker copies ahead of its turn; the job's thread takes
+// it over in list order.
+struct tSlot {
+    Pending p;
+    Fail f;
+    unsigned decisionsAtStart = 0; // how many questions the user had answered when the copy began
+    bool ready = false;
+};
+
 class Engine {
 public:
     Engine(const tFileOpRequest &r, tFileOpSystem &s, const FileOperationJob::DecisionHandler &d,
-           std::function<void(const tFileOpProgress &)> report, std::atomic<bool> &c)
-        : req(r), sys(s), decide(d), reportFn(std::move(report)), cancelled(c)
+           std::function<void(const tFileOpProgress &)> report, std::atomic<bool> &c, tPauseGate &g)
+        : req(r), sys(s), decide(d), reportFn(std::move(report)), cancelled(c), gate(g)
     {
         target = stripTrailingSlashes(req.Target);
         if (!target.endsWith('/'))
             target += '/';
+        mainTools.reports = true;
     }
 
     tFileOpResult run();
 
 private:
+    void scan(std::vector<char> &listedTwice);
+    void planWorkers(const std::vector<char> &listedTwice);
+    void startWorkers();
+    void stopWorkers();
+    void workerLoop();
+    void takeOver(int i);
+    void finishAfterCancel(int from);
+    void waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s);
+    void accept(Pending &&p);
     void processFile(int i);
     Fail openTarget();
     void learnTarget();
@@ -324,12 +400,15 @@ private:
     Fail checkName(const QByteArray &base, qint64 size);
     bool refusesWindowsNames();
     Fail moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice);
-    Fail copyFile(int i, bool followLinks, Pending &p);
-    Fail copyData(int in, int out, const struct stat &st);
-    Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev);
+    Fail copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
+    Fail copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
+    Fail copyData(int in, int out, const struct stat &st, tCopyTools &t);
+    Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopyTools &t);
+    void addCopied(tCopyTools &t, qint64 bytes);
     void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
     Fail copySymlink(int i, Pending &p);
     Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed);
+    QByteArray temporaryName() { return TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix; }
     // moved: a file moved out of the target folder itself, which may keep its name.
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
@@ -358,13 +437,18 @@ private:
     }
     void report(bool force);
     qint64 scannedSize(int i) const { return scannedOk[i] && S_ISREG(scanned[i].st_mode) ? scanned[i].st_size : 0; }
+    bool hasNoClone(dev_t d);
+    bool hasNoCopyRange(dev_t d);
+    void learnNo(std::vector<dev_t> &v, dev_t d);
 
     const tFileOpRequest &req;
     tFileOpSystem &sys;
     const FileOperationJob::DecisionHandler &decide;
     std::function<void(const tFileOpProgress &)> reportFn;
     std::atomic<bool> &cancelled;
+    tPauseGate &gate;
 
+    // Set up before the workers start; only read while they run.
     QByteArray target;
     Fd targetFd;
     bool targetKnown = false;
@@ -379,31 +463,50 @@ private:
     bool targetIsFuse = false;
     bool targetIsFat32 = false;
     int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
-    bool tmpfileWorks = true;
-    bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
     tNewFile made;                // owner and group of a new file in the target; mode per file
     bool modeKnown = true;        // false where a default ACL decides the mode of new files
     mode_t umaskBits = 022;
     pid_t self = ::getpid();
-    tNaming naming = tNaming::RenameNoReplace;
     int openCopiesMax = OpenCopiesMax;
-    int openCopies = 0;
-    Clock::time_point batchStart{};
-
-    tFileOpResult res;
     std::vector<struct stat> scanned;
     std::vector<char> scannedOk;
+
+    // Shared by the workers and the job's thread.
+    std::atomic<bool> tmpfileWorks{true};
+    std::atomic<int> openCopies{0};
+    std::atomic<unsigned> tmpCounter{0};
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<unsigned> decisions{0};
+    std::mutex learnedLock;
+    std::vector<dev_t> noClone, noCopyRange; // under learnedLock
+
+    // The workers and the files they copy ahead (under queueLock).
+    std::vector<std::thread> workers;
+    std::vector<char> toWorker;
+    std::vector<tSlot> ahead; // file i in ahead[i % ahead.size()]
+    std::mutex queueLock;
+    std::condition_variable workReady, copyDone;
+    int dispatchNext = 0;  // the next file a worker may take
+    int takenUpTo = 0;     // the files before it are the job thread's now
+    int failuresOpen = 0;  // failed copies not yet taken over: no new work meanwhile
+    bool stopping = false;
+    bool mainWaiting = false;
+    int workersWaiting = 0;
+
+    // The job's thread only.
+    bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
+    tNaming naming = tNaming::RenameNoReplace;
+    Clock::time_point batchStart{};
+    tFileOpResult res;
     tSourceFolder scanFolder, moveFolder;
+    tCopyTools mainTools;
     bool skipAll = false;
-    std::vector<dev_t> noClone, noCopyRange;
-    std::vector<char> buffer;
+    bool cutShort = false; // a file was left half-copied by a cancel
     std::unordered_map<QByteArray, int> nextN;
     std::vector<Pending> written;   // copies whose data is not yet known to be on the disk
     std::vector<Pending> named;     // copies named, their names not yet known to be on the disk
     qint64 writtenBytes = 0;
     std::vector<int> retry;
-    unsigned tmpCounter = 0;
-
     tFileOpProgress prog;
     Clock::time_point lastReport{};
 };
@@ -419,42 +522,30 @@ tFileOpResult Engine::run()
     prog.Phase = tFileOpPhase::Scanning;
     report(true);
 
-    // Totals for the progress window (speed and time left), and the files
-    // listed twice: the same device and inode is done once.
-    struct DevIno {
-        dev_t dev;
-        ino_t ino;
-        bool operator==(const DevIno &o) const { return dev == o.dev && ino == o.ino; }
-    };
-    struct DevInoHash {
-        size_t operator()(const DevIno &k) const { return std::hash<quint64>()(quint64(k.ino) * 1000003u ^ quint64(k.dev)); }
-    };
-    std::unordered_map<DevIno, int, DevInoHash> firstListing;
     std::vector<char> listedTwice(n, 0);
-    for (int i = 0; i < n; ++i) {
-        res.Files[i].Source = req.Sources[i];
-        QByteArray name;
-        const int dir = scanFolder.open(req.Sources[i], name);
-        if (name.isEmpty()
-            || ::fstatat(dir, name.constData(), &scanned[i], req.Operation == tFileOpKind::Copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        scannedOk[i] = 1;
-        if (!S_ISDIR(scanned[i].st_mode) && !firstListing.emplace(DevIno{scanned[i].st_dev, scanned[i].st_ino}, i).second) {
-            listedTwice[i] = 1;
-            continue;
-        }
-        if (S_ISREG(scanned[i].st_mode))
-            prog.BytesTotal += scanned[i].st_size;
-    }
-
-    scanFolder.fd.reset();
+    scan(listedTwice);
     prog.Phase = tFileOpPhase::Working;
-    for (int i = 0; i < n && !cancelled.load(std::memory_order_relaxed); ++i) {
+    planWorkers(listedTwice);
+    startWorkers();
+    int i = 0;
+    for (; i < n && gate.pass(cancelled); ++i) {
+        prog.CurrentIndex = i;
+        prog.CurrentFile = req.Sources[i];
+        report(false);
         if (listedTwice[i])
             markListedTwice(i);
+        else if (toWorker[i])
+            takeOver(i);
         else
             processFile(i);
+        std::lock_guard<std::mutex> lock(queueLock);
+        takenUpTo = i + 1;
+        if (workersWaiting > 0)
+            workReady.notify_all();
     }
+    stopWorkers();
+    if (i < n)
+        finishAfterCancel(i);
     // Even after a cancel what was copied is made durable and named, and moved
     // sources whose copies are safe are removed, so that the result tells the
     // truth. Files of a batch whose sync failed are copied again when the user
@@ -501,12 +592,227 @@ tFileOpResult Engine::run()
     return res;
 }
 
+// Totals for the progress window (speed and time left), and the files listed
+// twice: the same device and inode is done once. This is the only look at
+// the sources before they are copied: a copy starts from the status taken
+// here and compares it with the file's after the copy.
+void Engine::scan(std::vector<char> &listedTwice)
+{
+    struct DevIno {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const DevIno &o) const { return dev == o.dev && ino == o.ino; }
+    };
+    struct DevInoHash {
+        size_t operator()(const DevIno &k) const { return std::hash<quint64>()(quint64(k.ino) * 1000003u ^ quint64(k.dev)); }
+    };
+    std::unordered_map<DevIno, int, DevInoHash> firstListing;
+    const int n = int(req.Sources.size());
+    for (int i = 0; i < n; ++i) {
+        res.Files[i].Source = req.Sources[i];
+        QByteArray name;
+        const int dir = scanFolder.open(req.Sources[i], name);
+        if (name.isEmpty()
+            || ::fstatat(dir, name.constData(), &scanned[i], req.Operation == tFileOpKind::Copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        scannedOk[i] = 1;
+        if (!S_ISDIR(scanned[i].st_mode) && !firstListing.emplace(DevIno{scanned[i].st_dev, scanned[i].st_ino}, i).second) {
+            listedTwice[i] = 1;
+            continue;
+        }
+        if (S_ISREG(scanned[i].st_mode))
+            prog.BytesTotal += scanned[i].st_size;
+    }
+    scanFolder.fd.reset();
+}
+
+// The files whose data a worker may copy before their turn: regular files
+// that go to the target as a copy, whose names the target can hold. The
+// others (moves by rename, links, files that were missing, ...) are done on
+// the job's thread in their turn.
+void Engine::planWorkers(const std::vector<char> &listedTwice)
+{
+    const int n = int(req.Sources.size());
+    toWorker.assign(n, 0);
+    if (openTarget())
+        return;
+    for (int i = 0; i < n; ++i) {
+        if (listedTwice[i] || !scannedOk[i] || !S_ISREG(scanned[i].st_mode))
+            continue;
+        if (req.Operation == tFileOpKind::Move && scanned[i].st_dev == targetDev)
+            continue;
+        const QByteArray base = baseName(req.Sources[i]);
+        if (base.isEmpty() || base == "." || base == ".." || checkName(base, scanned[i].st_size))
+            continue;
+        toWorker[i] = 1;
+    }
+}
+
+void Engine::startWorkers()
+{
+    int files = int(std::count(toWorker.begin(), toWorker.end(), 1));
+    int count = req.Threads > 0 ? req.Threads : WorkersPerCore * int(std::max(1u, std::thread::hardware_concurrency()));
+    count = std::min(count, files);
+    if (count <= 0)
+        return;
+    ahead.resize(size_t(std::min(Lookahead, files + count)));
+    for (int w = 0; w < count; ++w)
+        workers.emplace_back([this] { workerLoop(); });
+}
+
+void Engine::stopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        stopping = true;
+    }
+    workReady.notify_all();
+    for (std::thread &t : workers)
+        t.join();
+    workers.clear();
+}
+
+void Engine::workerLoop()
+{
+    tCopyTools tools;
+    const int n = int(toWorker.size());
+    const int window = int(ahead.size());
+    const bool follow = req.Operation == tFileOpKind::Copy;
+    for (;;) {
+        if (!gate.pass(cancelled))
+            return;
+        std::unique_lock<std::mutex> lock(queueLock);
+        ++workersWaiting;
+        workReady.wait(lock, [&] {
+            while (dispatchNext < n && !toWorker[dispatchNext])
+                ++dispatchNext;
+            return stopping || dispatchNext >= n
+                || (dispatchNext < takenUpTo + window && failuresOpen == 0 && !gate.isSet());
+        });
+        --workersWaiting;
+        if (stopping || dispatchNext >= n)
+            return;
+        const int i = dispatchNext++;
+        tSlot &s = ahead[size_t(i % window)];
+        s.ready = false;
+        s.decisionsAtStart = decisions.load();
+        lock.unlock();
+
+        Pending p;
+        p.index = i;
+        p.removeSource = req.Operation == tFileOpKind::Move;
+        const Fail f = copyFile(i, follow, p, tools, &scanned[i]);
+
+        lock.lock();
+        s.p = std::move(p);
+        s.f = f;
+        s.ready = true;
+        if (f && !isCancelError(f))
+            ++failuresOpen;
+        if (mainWaiting)
+            copyDone.notify_one();
+    }
+}
+
+// Waits for a worker to finish the slot's copy; meanwhile the progress is
+// reported and a batch that has waited long enough is made durable and named.
+void Engine::waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s)
+{
+    while (!s.ready) {
+        mainWaiting = true;
+        copyDone.wait_for(lock, ReportEvery);
+        mainWaiting = false;
+        if (s.ready)
+            break;
+        lock.unlock();
+        report(false);
+        if (!written.empty() && Clock::now() - batchStart >= BatchAge && gate.pass(cancelled))
+            flush();
+        lock.lock();
+    }
+}
+
+// The job's thread takes over a copy made by a worker, in list order.
+void Engine::takeOver(int i)
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    tSlot &s = ahead[size_t(i % int(ahead.size()))];
+    waitForSlot(lock, s);
+    Pending p = std::move(s.p);
+    const Fail f = s.f;
+    const unsigned startedAt = s.decisionsAtStart;
+    s.ready = false;
+    lock.unlock();
+    if (isCancelError(f)) { // left as not done; nothing of it stays in the target
+        cutShort = true;
+        return;
+    }
+    if (!f) {
+        accept(std::move(p));
+        return;
+    }
+    // A copy that failed after the user answered another failure (space was
+    // freed, a stick plugged in again) is tried once more before anyone is
+    // asked about it; the workers take no new file until this one is settled.
+    if (startedAt != decisions.load() || failed(i, f))
+        processFile(i);
+    else
+        finishFile(i);
+    lock.lock();
+    --failuresOpen;
+    workReady.notify_all();
+}
+
+// After a cancel the copies that follow the last file taken over in an
+// unbroken row are named too, as if the cancel had come after them; every
+// other copy made ahead is dropped, so that the files done are a start of
+// the list, as with one thread.
+void Engine::finishAfterCancel(int from)
+{
+    const int n = int(toWorker.size());
+    const int window = int(ahead.size());
+    for (int i = from; !cutShort && i < n && toWorker[i] && window > 0; ++i) {
+        tSlot &s = ahead[size_t(i % window)];
+        if (!s.ready || s.f || i >= dispatchNext)
+            break;
+        s.ready = false;
+        accept(std::move(s.p));
+    }
+    for (tSlot &s : ahead) {
+        if (!s.ready)
+            continue;
+        s.ready = false;
+        if (!s.f) {
+            bytesDone -= s.p.size;
+            dropPending(s.p);
+        }
+    }
+}
+
+// A copy whose data is written: it waits in the batch for the sync.
+void Engine::accept(Pending &&p)
+{
+    if (p.symlink) {
+        named.push_back(std::move(p));
+    } else {
+        if (written.empty())
+            batchStart = Clock::now();
+        writtenBytes += p.size;
+        if (p.out.get() >= 0 && openCopies > openCopiesMax)
+            park(p);
+        written.push_back(std::move(p));
+    }
+    if (writtenBytes >= BatchBytes || int(written.size()) >= BatchFiles || Clock::now() - batchStart >= BatchAge)
+        flush();
+}
+
 void Engine::report(bool force)
 {
     const auto now = Clock::now();
     if (!force && now - lastReport < ReportEvery)
         return;
     lastReport = now;
+    prog.BytesDone = bytesDone.load();
     if (reportFn)
         reportFn(prog);
 }
@@ -525,6 +831,7 @@ tFileOpDecision Engine::ask(int i, const Fail &f, int batch)
     e.Reason = reasonText(f);
     e.BatchFiles = batch;
     const tFileOpDecision d = decide(e);
+    ++decisions;
     if (d == tFileOpDecision::SkipAll)
         skipAll = true;
     if (d == tFileOpDecision::Cancel)
@@ -689,14 +996,14 @@ bool Engine::refusesWindowsNames()
     return windowsNames == 1;
 }
 
+// One file on the job's own thread, from a fresh look at the source: those
+// no worker copies, and those tried again.
 void Engine::processFile(int i)
 {
     prog.CurrentIndex = i;
     prog.CurrentFile = req.Sources[i];
     report(false);
-    const qint64 bytesBefore = prog.BytesDone;
     for (int attempt = 0;; ++attempt) {
-        prog.BytesDone = bytesBefore;
         Fail f = openTarget();
         Pending p;
         p.index = i;
@@ -705,34 +1012,23 @@ void Engine::processFile(int i)
             QByteArray name;
             f = moveByRename(i, attempt > 0, name, crossDevice);
             if (!f && !crossDevice) { // renamed: nothing to copy or sync
-                prog.BytesDone = bytesBefore + scannedSize(i);
+                bytesDone += scannedSize(i);
                 markDone(i, name);
                 return;
             }
             p.removeSource = true;
         }
         if (!f) {
-            f = copyFile(i, req.Operation == tFileOpKind::Copy, p);
+            f = copyFile(i, req.Operation == tFileOpKind::Copy, p, mainTools, nullptr);
             if (f.err == ELOOP && f.step == tFileOpStep::OpenSource && p.removeSource)
                 f = copySymlink(i, p);
         }
         if (isCancelError(f)) { // left as not done; nothing of it stays in the target
-            prog.BytesDone = bytesBefore;
+            cutShort = true;
             return;
         }
         if (!f) {
-            if (p.symlink) {
-                named.push_back(std::move(p));
-            } else {
-                if (written.empty())
-                    batchStart = Clock::now();
-                writtenBytes += p.size;
-                if (p.out.get() >= 0 && openCopies > openCopiesMax)
-                    park(p);
-                written.push_back(std::move(p));
-            }
-            if (writtenBytes >= BatchBytes || int(written.size()) >= BatchFiles || Clock::now() - batchStart >= BatchAge)
-                flush();
+            accept(std::move(p));
             return;
         }
         if (!failed(i, f)) {
@@ -782,7 +1078,7 @@ Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnam
 {
     // The copy is written where nobody sees it: an unnamed file where the
     // file system has them, a hidden name otherwise.
-    if (tmpfileWorks && unnamed) {
+    if (tmpfileWorks.load() && unnamed) {
         out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (out.get() >= 0) {
             ++openCopies;
@@ -790,10 +1086,10 @@ Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnam
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return {errno, tFileOpStep::CreateTarget};
-        tmpfileWorks = false;
+        tmpfileWorks.store(false);
     }
     for (;;) {
-        tmpName = TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix;
+        tmpName = temporaryName();
         out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
         if (out.get() >= 0)
             return {};
@@ -806,7 +1102,7 @@ Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnam
 // named like any hidden copy later. Where that fails it simply stays open.
 void Engine::park(Pending &p)
 {
-    const QByteArray tmp = TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix;
+    const QByteArray tmp = temporaryName();
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
     const int r = linkByDescriptor ? ::linkat(p.out.get(), "", targetFd.get(), tmp.constData(), AT_EMPTY_PATH)
@@ -828,33 +1124,69 @@ void Engine::dropPending(Pending &p)
     p.tmp.clear();
 }
 
-Fail Engine::copyFile(int i, bool followLinks, Pending &p)
+// Counts bytes of the copy at hand in the job's progress.
+void Engine::addCopied(tCopyTools &t, qint64 bytes)
+{
+    t.counted += bytes;
+    bytesDone += bytes;
+    if (t.reports)
+        report(false);
+}
+
+// Copies the source into a temporary in the target, on any thread. known is
+// the source's status from the job's start (then the job's thread has checked
+// its name already); without it the source is looked at afresh. What the copy
+// counted in the progress stays counted only when it succeeds.
+Fail Engine::copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known)
+{
+    t.counted = 0;
+    const Fail f = copyFileData(i, followLinks, p, t, known);
+    if (f)
+        bytesDone -= t.counted;
+    else
+        bytesDone += p.size - t.counted;
+    t.counted = 0;
+    return f;
+}
+
+Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known)
 {
     const QByteArray &src = req.Sources[i];
     p.base = baseName(src);
     if (p.base.isEmpty() || p.base == "." || p.base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
-    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+    QByteArray name;
+    const int dir = t.folder.open(src, name);
+    Fd in(::openat(dir, name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
     if (in.get() < 0)
         return {errno, tFileOpStep::OpenSource};
+    // The status from the job's start serves: the check after the copy finds
+    // any file replaced or written to since.
     struct stat &st = p.src;
-    if (::fstat(in.get(), &st) != 0)
+    if (known)
+        st = *known;
+    else if (::fstat(in.get(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (!S_ISREG(st.st_mode))
         return {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, tFileOpStep::NotAFile};
-    if (Fail f = checkName(p.base, st.st_size))
-        return f;
+    if (!known)
+        if (Fail f = checkName(p.base, st.st_size))
+            return f;
+    if (st.st_size >= SequentialFrom)
+        (void)sys.fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // Where a default ACL of the folder decides the mode of new files, the
-    // copy stays private until its own mode is set.
-    if (Fail f = makeTemporary(p.out, p.tmp, modeKnown ? (st.st_mode & 0777) : 0600, st.st_size >= UnnamedFrom))
+    // copy stays private until its own mode is set. Unnamed copies hold a
+    // descriptor each until they are named: past the budget a copy is
+    // written under a hidden name instead.
+    const bool unnamed = st.st_size >= UnnamedFrom && openCopies.load() < openCopiesMax;
+    if (Fail f = makeTemporary(p.out, p.tmp, modeKnown ? (st.st_mode & 0777) : 0600, unnamed))
         return f;
 
-    const qint64 start = prog.BytesDone;
     // A source written to while it is copied is copied once more from the
     // start; if it changes again the file fails rather than arrive as a
     // mixture of two versions.
     for (int attempt = 0;; ++attempt) {
-        Fail f = copyData(in.get(), p.out.get(), st);
+        Fail f = copyData(in.get(), p.out.get(), st, t);
         // fusefat refuses the last clusters below 4 GiB with EPERM.
         if (f.step == tFileOpStep::CopyData && (f.err == EFBIG || (f.err == EPERM && targetIsFat32)))
             f.step = tFileOpStep::TooLarge;
@@ -870,12 +1202,13 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
         }
         if (sameSource(now, st))
             break;
-        if (attempt == 1) {
+        if (attempt == 1 || !S_ISREG(now.st_mode)) {
             dropPending(p);
-            return {EBUSY, tFileOpStep::ChangedDuringCopy};
+            return S_ISREG(now.st_mode) ? Fail{EBUSY, tFileOpStep::ChangedDuringCopy} : Fail{EINVAL, tFileOpStep::NotAFile};
         }
         st = now;
-        prog.BytesDone = start;
+        bytesDone -= t.counted;
+        t.counted = 0;
         if (::ftruncate(p.out.get(), 0) != 0 || ::lseek(in.get(), 0, SEEK_SET) != 0
             || ::lseek(p.out.get(), 0, SEEK_SET) != 0) {
             const int e = errno;
@@ -922,20 +1255,37 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p)
     return {};
 }
 
-// Copies len bytes from the file position of in to that of out.
-Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
+bool Engine::hasNoClone(dev_t d)
 {
-    const qint64 start = prog.BytesDone;
+    std::lock_guard<std::mutex> lock(learnedLock);
+    return std::find(noClone.begin(), noClone.end(), d) != noClone.end();
+}
+
+bool Engine::hasNoCopyRange(dev_t d)
+{
+    std::lock_guard<std::mutex> lock(learnedLock);
+    return std::find(noCopyRange.begin(), noCopyRange.end(), d) != noCopyRange.end();
+}
+
+void Engine::learnNo(std::vector<dev_t> &v, dev_t d)
+{
+    std::lock_guard<std::mutex> lock(learnedLock);
+    if (std::find(v.begin(), v.end(), d) == v.end())
+        v.push_back(d);
+}
+
+// Copies len bytes from the file position of in to that of out.
+Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopyTools &t)
+{
     qint64 copied = 0;
     while (!plain && copied < len) {
-        if (cancelled.load(std::memory_order_relaxed))
+        if (!gate.pass(cancelled))
             return {ECANCELED, tFileOpStep::CopyData};
         const ssize_t r = sys.copyRange(in, out, size_t(std::min(CopyChunk, len - copied)));
         if (r > 0) {
             startWriteBack(out, len, r);
             copied += r;
-            prog.BytesDone = start + copied;
-            report(false);
+            addCopied(t, r);
             continue;
         }
         if (r == 0) {
@@ -950,18 +1300,18 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
             continue;
         if (e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOSYS || e == EBADF || e == ETXTBSY) {
             if (copied == 0)
-                noCopyRange.push_back(dev);
+                learnNo(noCopyRange, dev);
             plain = true; // file positions are where copy_file_range left them
             break;
         }
         return {e, tFileOpStep::CopyData};
     }
-    if (buffer.empty())
-        buffer.resize(BufferBytes);
+    if (t.buffer.empty())
+        t.buffer.resize(BufferBytes);
     while (copied < len) {
-        if (cancelled.load(std::memory_order_relaxed))
+        if (!gate.pass(cancelled))
             return {ECANCELED, tFileOpStep::CopyData};
-        const ssize_t r = ::read(in, buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), len - copied)));
+        const ssize_t r = ::read(in, t.buffer.data(), size_t(std::min<qint64>(qint64(t.buffer.size()), len - copied)));
         if (r == 0)
             return {};
         if (r < 0) {
@@ -971,7 +1321,7 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
         }
         ssize_t off = 0;
         while (off < r) {
-            const ssize_t w = sys.write(out, buffer.data() + off, size_t(r - off));
+            const ssize_t w = sys.write(out, t.buffer.data() + off, size_t(r - off));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -983,8 +1333,7 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev)
         }
         startWriteBack(out, len, r);
         copied += r;
-        prog.BytesDone = start + copied;
-        report(false);
+        addCopied(t, r);
     }
     return {};
 }
@@ -1000,21 +1349,19 @@ void Engine::startWriteBack(int out, qint64 spanLen, qint64 justWritten)
         (void)::sync_file_range(out, end - justWritten, justWritten, SYNC_FILE_RANGE_WRITE);
 }
 
-Fail Engine::copyData(int in, int out, const struct stat &st)
+Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
 {
-    const qint64 start = prog.BytesDone;
-    auto contains = [](const std::vector<dev_t> &v, dev_t d) { return std::find(v.begin(), v.end(), d) != v.end(); };
-    if (st.st_size > 0 && !contains(noClone, st.st_dev)) {
+    if (st.st_size > 0 && !hasNoClone(st.st_dev)) {
         if (sys.clone(in, out) == 0) { // shares the extents, holes included
-            prog.BytesDone = start + st.st_size;
+            addCopied(t, st.st_size - t.counted);
             return {};
         }
         const int e = errno;
         if (e == EOPNOTSUPP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS || e == EPERM)
-            noClone.push_back(st.st_dev);
+            learnNo(noClone, st.st_dev);
         // Whatever the reason, the copy below reports real errors itself.
     }
-    bool plain = st.st_size == 0 || contains(noCopyRange, st.st_dev);
+    bool plain = st.st_size == 0 || hasNoCopyRange(st.st_dev);
     // Fewer blocks than the size needs: there are holes. Only the data is
     // copied, as cp does, and the holes stay holes.
     if (st.st_size > 0 && qint64(st.st_blocks) * 512 < st.st_size) {
@@ -1037,21 +1384,21 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
             hole = std::min<off_t>(hole, st.st_size);
             if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
                 return {errno, tFileOpStep::CopyData};
-            prog.BytesDone = start + data;
-            if (Fail f = copySpan(in, out, hole - data, plain, st.st_dev))
+            addCopied(t, data - t.counted); // a hole counts as copied
+            if (Fail f = copySpan(in, out, hole - data, plain, st.st_dev, t))
                 return f;
             pos = hole;
         }
         if (holesKnown) {
             if (::ftruncate(out, st.st_size) != 0)
                 return {errno, errno == EFBIG ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
-            prog.BytesDone = start + st.st_size;
+            addCopied(t, st.st_size - t.counted);
             return {};
         }
         if (::lseek(in, 0, SEEK_SET) < 0)
             return {errno, tFileOpStep::CopyData};
     }
-    return copySpan(in, out, st.st_size, plain, st.st_dev);
+    return copySpan(in, out, st.st_size, plain, st.st_dev, t);
 }
 
 // A listed symbolic link that is moved to another file system stays a link.
@@ -1217,7 +1564,7 @@ void Engine::flush()
             o.Reason = reasonText(f);
             if (again) {
                 retry.push_back(p->index);
-                prog.BytesDone -= p->size;
+                bytesDone -= p->size;
             } else {
                 finishFile(p->index);
             }
@@ -1268,7 +1615,7 @@ void Engine::publish(std::vector<Pending> &data)
             continue;
         }
         dropPending(p);
-        prog.BytesDone -= p.size;
+        bytesDone -= p.size;
         if (failed(p.index, f))
             retry.push_back(p.index);
         else
@@ -1306,7 +1653,7 @@ void Engine::settle(std::vector<Pending> &names)
         // The source stays; its copy would be a stale or second file.
         if (f.step != tFileOpStep::CopyGone)
             ::unlinkat(targetFd.get(), p.name.constData(), 0);
-        prog.BytesDone -= p.size;
+        bytesDone -= p.size;
         if (failed(p.index, f))
             retry.push_back(p.index);
         else
@@ -1320,7 +1667,7 @@ void Engine::settle(std::vector<Pending> &names)
 // The job object.
 
 FileOperationJob::FileOperationJob(tFileOpRequest request, QObject *parent)
-    : QObject(parent), Request(std::move(request))
+    : QObject(parent), Request(std::move(request)), Gate(std::make_shared<tPauseGate>())
 {
 }
 
@@ -1333,7 +1680,15 @@ FileOperationJob::~FileOperationJob()
 void FileOperationJob::setDecisionHandler(DecisionHandler handler) { Decide = std::move(handler); }
 void FileOperationJob::setProgressHandler(ProgressHandler handler) { Progress = std::move(handler); }
 
-void FileOperationJob::cancel() { Cancelled.store(true); }
+void FileOperationJob::cancel()
+{
+    Cancelled.store(true);
+    Gate->wake();
+}
+
+void FileOperationJob::pause() { Gate->set(true); }
+void FileOperationJob::resume() { Gate->set(false); }
+bool FileOperationJob::isPaused() const { return Gate->isSet(); }
 
 tFileOpResult FileOperationJob::execute()
 {
@@ -1344,7 +1699,7 @@ tFileOpResult FileOperationJob::execute()
                       if (Progress)
                           Progress(p);
                   },
-                  Cancelled);
+                  Cancelled, *Gate);
     tFileOpResult r = engine.run();
     {
         std::lock_guard<std::mutex> lock(ResultLock);

@@ -20,6 +20,10 @@
 // - a copy keeps what `cp -p` keeps (times, permissions never wider than the
 //   source's, ACL, extended attributes, owner where permitted) and holes;
 // - "done" means the file and its name are on the disk.
+//
+// The data of many files is copied by several workers at once, while one
+// thread gives the copies their names in list order: collision numbers, the
+// result and the questions asked are those of a copy done file by file.
 #include "fileops/FileStamp.h"
 
 #include <QByteArray>
@@ -48,6 +52,7 @@ public:
     virtual ssize_t write(int fd, const void *buf, size_t len);          // write
     virtual int syncfs(int fd);                                          // syncfs
     virtual int fsync(int fd);                                           // fsync
+    virtual int fadvise(int fd, off_t offset, off_t len, int advice);   // posix_fadvise (returns the error, as it does)
 };
 
 struct tFileOpRequest {
@@ -56,6 +61,7 @@ struct tFileOpRequest {
     QByteArray Target;               // the target folder (a trailing '/' is optional)
     bool RenameOnCollision = true;   // false: a taken name fails that file (EEXIST), still nothing overwritten
     std::shared_ptr<tFileOpSystem> System; // null: the real system calls
+    int Threads = 0;                 // copy workers; 0: as many as pay on this machine
 };
 
 enum class tFileOpStatus {
@@ -127,6 +133,8 @@ struct tFileOpProgress {
     qint64 BytesTotal = 0;
 };
 
+class tPauseGate;
+
 // One copy or move job. Create it with the request, set the handlers, then
 // start() it on its own worker thread (the window) or run() it on the calling
 // thread (tests, command-line drivers).
@@ -149,6 +157,9 @@ public:
     void start();            // runs the job on a worker thread; finished() follows
     tFileOpResult run();     // runs the job on this thread and returns its result
     void cancel();           // any thread; the job stops at the next block of data
+    void pause();            // any thread; the copies stop at the next block until resume() or cancel()
+    void resume();
+    bool isPaused() const;
     bool isRunning() const { return Running.load(); }
     void wait();             // until a started job has ended
     tFileOpResult result() const; // complete once finished() was emitted
@@ -165,6 +176,7 @@ private:
     DecisionHandler Decide;
     ProgressHandler Progress;
     std::atomic<bool> Cancelled{false};
+    std::shared_ptr<tPauseGate> Gate; // held by the job, waited on by its threads
     std::atomic<bool> Running{false};
     std::thread Worker;
     mutable std::mutex ResultLock;
