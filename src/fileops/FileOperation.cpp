@@ -196,11 +196,14 @@ constexpr size_t BufferBytes = 1u << 20;       // read/write fallback
 // Copies are made durable and named a batch at a time: one sync of the target
 // serves a whole batch, so "durable before visible" costs one sync per batch
 // rather than one per file (a sync flushes the disk's cache, which can take
-// longer than copying a small file). A batch ends at this many bytes or files,
-// or after a second, so that "done" keeps moving and a cut loses little.
+// longer than copying a small file). The sync runs on a thread of its own
+// while the copies go on; the next batch goes to it once the last sync is
+// over and the batch is this old, or this large, so that "done" keeps moving,
+// a cut loses little, and the names of a batch are given while the workers
+// copy the next.
 constexpr qint64 BatchBytes = 256ll << 20;
 constexpr int BatchFiles = 50000;
-constexpr auto BatchAge = std::chrono::seconds(1);
+constexpr auto BatchAge = std::chrono::milliseconds(100);
 // Unnamed copies hold a descriptor until they are named; past this many
 // (a quarter of the descriptor limit, at most) they are parked under a hidden
 // name and closed.
@@ -217,6 +220,8 @@ constexpr int Lookahead = 4096;
 // Copy workers per core: a copy mostly waits, for the source's disk when it
 // is read cold and for the target folder's lock when it is created.
 constexpr int WorkersPerCore = 2;
+// The scan hands files on to the copies this many at a time (a power of two).
+constexpr int ScanStep = 64;
 // Above this size a source is read with a larger read-ahead.
 constexpr qint64 SequentialFrom = 128 << 10;
 constexpr char TempPrefix[] = ".kovrin-";
@@ -273,6 +278,7 @@ struct Pending {
     int index = -1;
     Fd out;               // the copy, open until it has its name
     QByteArray tmp;       // its hidden name; empty for an unnamed (O_TMPFILE) copy
+    int tmpDir = -1;      // the folder of the hidden name (a job folder, or the target)
     QByteArray base;      // the name it should get
     QByteArray name;      // the name it got
     struct stat src {};   // the source as it was copied
@@ -358,6 +364,7 @@ struct tCopyTools {
     tSourceFolder folder;
     qint64 counted = 0;
     bool reports = false; // the job's own thread: reports progress while it copies
+    int jobFolder = -1;   // where this thread writes hidden copies
 };
 
 // A file whose data a worker copies ahead of its turn; the job's thread takes
@@ -384,13 +391,12 @@ public:
     tFileOpResult run();
 
 private:
-    void scan(std::vector<char> &listedTwice);
-    void planWorkers(const std::vector<char> &listedTwice);
+    void scan(bool workersCanCopy);
     void startWorkers();
     void stopWorkers();
     void workerLoop();
     void takeOver(int i);
-    void finishAfterCancel(int from);
+    void dropCopiesAhead();
     void waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s);
     void accept(Pending &&p);
     void processFile(int i);
@@ -407,7 +413,9 @@ private:
     void addCopied(tCopyTools &t, qint64 bytes);
     void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
     Fail copySymlink(int i, Pending &p);
-    Fail makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed);
+    Fail makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t);
+    int jobFolder(tCopyTools &t);
+    void removeJobFolders();
     QByteArray temporaryName() { return TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix; }
     // moved: a file moved out of the target folder itself, which may keep its name.
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
@@ -416,6 +424,11 @@ private:
     void dropPending(Pending &p);
     void park(Pending &p);
     void flush();
+    void pumpSync(bool force);
+    void startSync();
+    void finishSync();
+    void syncLoop();
+    bool batchDue() const;
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
@@ -468,8 +481,11 @@ private:
     mode_t umaskBits = 022;
     pid_t self = ::getpid();
     int openCopiesMax = OpenCopiesMax;
-    std::vector<struct stat> scanned;
-    std::vector<char> scannedOk;
+    std::vector<struct stat> scanned;   // written by the scan before scannedUpTo passes the file
+    std::vector<char> scannedOk, listedTwice;
+    std::atomic<qint64> bytesTotal{0};
+    std::thread scanner;
+    std::mutex probeLock;
 
     // Shared by the workers and the job's thread.
     std::atomic<bool> tmpfileWorks{true};
@@ -479,6 +495,8 @@ private:
     std::atomic<unsigned> decisions{0};
     std::mutex learnedLock;
     std::vector<dev_t> noClone, noCopyRange; // under learnedLock
+    std::mutex foldersLock;
+    std::vector<std::pair<QByteArray, Fd>> jobFolders; // under foldersLock
 
     // The workers and the files they copy ahead (under queueLock).
     std::vector<std::thread> workers;
@@ -486,10 +504,15 @@ private:
     std::vector<tSlot> ahead; // file i in ahead[i % ahead.size()]
     std::mutex queueLock;
     std::condition_variable workReady, copyDone;
+    std::atomic<int> scannedUpTo{0}; // the files before it are looked at (changed under queueLock)
     int dispatchNext = 0;  // the next file a worker may take
     int takenUpTo = 0;     // the files before it are the job thread's now
     int failuresOpen = 0;  // failed copies not yet taken over: no new work meanwhile
     bool stopping = false;
+    bool syncDone = false;  // the sync thread finished its batch
+    bool syncOk = true;
+    int syncErr = 0;
+    bool syncQuit = false;
     bool mainWaiting = false;
     int workersWaiting = 0;
 
@@ -498,13 +521,18 @@ private:
     tNaming naming = tNaming::RenameNoReplace;
     Clock::time_point batchStart{};
     tFileOpResult res;
-    tSourceFolder scanFolder, moveFolder;
+    tSourceFolder moveFolder;
     tCopyTools mainTools;
     bool skipAll = false;
-    bool cutShort = false; // a file was left half-copied by a cancel
     std::unordered_map<QByteArray, int> nextN;
     std::vector<Pending> written;   // copies whose data is not yet known to be on the disk
     std::vector<Pending> named;     // copies named, their names not yet known to be on the disk
+    // The batch the sync thread works on: copies and names it makes durable.
+    std::vector<Pending> syncingData, syncingNames;
+    bool syncBusy = false;
+    std::thread syncer;
+    std::condition_variable syncWork;
+    Clock::time_point namedSince{};
     qint64 writtenBytes = 0;
     std::vector<int> retry;
     tFileOpProgress prog;
@@ -522,13 +550,23 @@ tFileOpResult Engine::run()
     prog.Phase = tFileOpPhase::Scanning;
     report(true);
 
-    std::vector<char> listedTwice(n, 0);
-    scan(listedTwice);
-    prog.Phase = tFileOpPhase::Working;
-    planWorkers(listedTwice);
+    for (int i = 0; i < n; ++i)
+        res.Files[i].Source = req.Sources[i];
+    toWorker.assign(n, 0);
+    listedTwice.assign(n, 0);
+    const bool workersCanCopy = !openTarget();
+    scanner = std::thread([this, workersCanCopy] { scan(workersCanCopy); });
     startWorkers();
-    int i = 0;
-    for (; i < n && gate.pass(cancelled); ++i) {
+    prog.Phase = tFileOpPhase::Working;
+    for (int i = 0; i < n && gate.pass(cancelled); ++i) {
+        if (i >= scannedUpTo) {
+            std::unique_lock<std::mutex> lock(queueLock);
+            mainWaiting = true;
+            copyDone.wait(lock, [&] { return i < scannedUpTo; });
+            mainWaiting = false;
+            if (cancelled.load())
+                break;
+        }
         prog.CurrentIndex = i;
         prog.CurrentFile = req.Sources[i];
         report(false);
@@ -544,15 +582,15 @@ tFileOpResult Engine::run()
             workReady.notify_all();
     }
     stopWorkers();
-    if (i < n)
-        finishAfterCancel(i);
+    scanner.join();
+    dropCopiesAhead();
     // Even after a cancel what was copied is made durable and named, and moved
     // sources whose copies are safe are removed, so that the result tells the
     // truth. Files of a batch whose sync failed are copied again when the user
     // asks.
     for (;;) {
-        flush();
-        flush(); // the names given by the first flush
+        while (syncBusy || !written.empty() || !named.empty())
+            flush();
         if (retry.empty() || cancelled.load())
             break;
         std::vector<int> again;
@@ -564,6 +602,15 @@ tFileOpResult Engine::run()
         }
     }
     retry.clear();
+    if (syncer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            syncQuit = true;
+        }
+        syncWork.notify_one();
+        syncer.join();
+    }
+    removeJobFolders();
 
     // The folder written into may have been renamed or replaced meanwhile: the
     // descriptor kept writing into the real one, so name that one.
@@ -592,11 +639,15 @@ tFileOpResult Engine::run()
     return res;
 }
 
-// Totals for the progress window (speed and time left), and the files listed
-// twice: the same device and inode is done once. This is the only look at
-// the sources before they are copied: a copy starts from the status taken
-// here and compares it with the file's after the copy.
-void Engine::scan(std::vector<char> &listedTwice)
+// Totals for the progress window (speed and time left), the files listed
+// twice (the same device and inode is done once), and the files a worker may
+// copy before their turn: regular files that go to the target as a copy,
+// whose names the target can hold (the others, moves by rename, links, files
+// that were missing, ... are done on the job's thread in their turn). On a
+// thread of its own, ahead of the copies; this is the only look at the
+// sources before they are copied: a copy starts from the status taken here
+// and compares it with the file's after the copy.
+void Engine::scan(bool workersCanCopy)
 {
     struct DevIno {
         dev_t dev;
@@ -607,55 +658,53 @@ void Engine::scan(std::vector<char> &listedTwice)
         size_t operator()(const DevIno &k) const { return std::hash<quint64>()(quint64(k.ino) * 1000003u ^ quint64(k.dev)); }
     };
     std::unordered_map<DevIno, int, DevInoHash> firstListing;
+    tSourceFolder folder;
     const int n = int(req.Sources.size());
+    auto publishUpTo = [&](int end) {
+        std::lock_guard<std::mutex> lock(queueLock);
+        scannedUpTo = end;
+        if (mainWaiting)
+            copyDone.notify_one();
+        if (workersWaiting > 0)
+            workReady.notify_all();
+    };
     for (int i = 0; i < n; ++i) {
-        res.Files[i].Source = req.Sources[i];
+        if ((i & (ScanStep - 1)) == 0) {
+            publishUpTo(i);
+            if (cancelled.load(std::memory_order_relaxed))
+                break; // what is left unlooked at is not copied ahead
+        }
         QByteArray name;
-        const int dir = scanFolder.open(req.Sources[i], name);
-        if (name.isEmpty()
-            || ::fstatat(dir, name.constData(), &scanned[i], req.Operation == tFileOpKind::Copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        const int dir = folder.open(req.Sources[i], name);
+        struct stat &st = scanned[i];
+        if (name.isEmpty() || ::fstatat(dir, name.constData(), &st, req.Operation == tFileOpKind::Copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         scannedOk[i] = 1;
-        if (!S_ISDIR(scanned[i].st_mode) && !firstListing.emplace(DevIno{scanned[i].st_dev, scanned[i].st_ino}, i).second) {
+        if (!S_ISDIR(st.st_mode) && !firstListing.emplace(DevIno{st.st_dev, st.st_ino}, i).second) {
             listedTwice[i] = 1;
             continue;
         }
-        if (S_ISREG(scanned[i].st_mode))
-            prog.BytesTotal += scanned[i].st_size;
-    }
-    scanFolder.fd.reset();
-}
-
-// The files whose data a worker may copy before their turn: regular files
-// that go to the target as a copy, whose names the target can hold. The
-// others (moves by rename, links, files that were missing, ...) are done on
-// the job's thread in their turn.
-void Engine::planWorkers(const std::vector<char> &listedTwice)
-{
-    const int n = int(req.Sources.size());
-    toWorker.assign(n, 0);
-    if (openTarget())
-        return;
-    for (int i = 0; i < n; ++i) {
-        if (listedTwice[i] || !scannedOk[i] || !S_ISREG(scanned[i].st_mode))
+        if (!S_ISREG(st.st_mode))
             continue;
-        if (req.Operation == tFileOpKind::Move && scanned[i].st_dev == targetDev)
+        bytesTotal += st.st_size;
+        if (!workersCanCopy || (req.Operation == tFileOpKind::Move && st.st_dev == targetDev))
             continue;
         const QByteArray base = baseName(req.Sources[i]);
-        if (base.isEmpty() || base == "." || base == ".." || checkName(base, scanned[i].st_size))
+        if (base.isEmpty() || base == "." || base == ".." || checkName(base, st.st_size))
             continue;
         toWorker[i] = 1;
     }
+    publishUpTo(n);
 }
 
 void Engine::startWorkers()
 {
-    int files = int(std::count(toWorker.begin(), toWorker.end(), 1));
+    const int n = int(toWorker.size());
     int count = req.Threads > 0 ? req.Threads : WorkersPerCore * int(std::max(1u, std::thread::hardware_concurrency()));
-    count = std::min(count, files);
+    count = std::min(count, n);
     if (count <= 0)
         return;
-    ahead.resize(size_t(std::min(Lookahead, files + count)));
+    ahead.resize(size_t(std::min(Lookahead, n + count)));
     for (int w = 0; w < count; ++w)
         workers.emplace_back([this] { workerLoop(); });
 }
@@ -684,10 +733,10 @@ void Engine::workerLoop()
         std::unique_lock<std::mutex> lock(queueLock);
         ++workersWaiting;
         workReady.wait(lock, [&] {
-            while (dispatchNext < n && !toWorker[dispatchNext])
+            while (dispatchNext < scannedUpTo && !toWorker[dispatchNext])
                 ++dispatchNext;
             return stopping || dispatchNext >= n
-                || (dispatchNext < takenUpTo + window && failuresOpen == 0 && !gate.isSet());
+                || (dispatchNext < scannedUpTo && dispatchNext < takenUpTo + window && failuresOpen == 0 && !gate.isSet());
         });
         --workersWaiting;
         if (stopping || dispatchNext >= n)
@@ -724,10 +773,16 @@ void Engine::waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s)
         mainWaiting = false;
         if (s.ready)
             break;
+        if (syncDone && !gate.isSet()) {
+            lock.unlock();
+            pumpSync(false);
+            lock.lock();
+            continue;
+        }
         lock.unlock();
         report(false);
-        if (!written.empty() && Clock::now() - batchStart >= BatchAge && gate.pass(cancelled))
-            flush();
+        if (!gate.isSet())
+            pumpSync(false);
         lock.lock();
     }
 }
@@ -743,10 +798,8 @@ void Engine::takeOver(int i)
     const unsigned startedAt = s.decisionsAtStart;
     s.ready = false;
     lock.unlock();
-    if (isCancelError(f)) { // left as not done; nothing of it stays in the target
-        cutShort = true;
+    if (isCancelError(f)) // left as not done; nothing of it stays in the target
         return;
-    }
     if (!f) {
         accept(std::move(p));
         return;
@@ -763,21 +816,10 @@ void Engine::takeOver(int i)
     workReady.notify_all();
 }
 
-// After a cancel the copies that follow the last file taken over in an
-// unbroken row are named too, as if the cancel had come after them; every
-// other copy made ahead is dropped, so that the files done are a start of
-// the list, as with one thread.
-void Engine::finishAfterCancel(int from)
+// After a cancel the copies made ahead of their turn are dropped: the files
+// done are a start of the list, as with one thread.
+void Engine::dropCopiesAhead()
 {
-    const int n = int(toWorker.size());
-    const int window = int(ahead.size());
-    for (int i = from; !cutShort && i < n && toWorker[i] && window > 0; ++i) {
-        tSlot &s = ahead[size_t(i % window)];
-        if (!s.ready || s.f || i >= dispatchNext)
-            break;
-        s.ready = false;
-        accept(std::move(s.p));
-    }
     for (tSlot &s : ahead) {
         if (!s.ready)
             continue;
@@ -793,6 +835,8 @@ void Engine::finishAfterCancel(int from)
 void Engine::accept(Pending &&p)
 {
     if (p.symlink) {
+        if (named.empty())
+            namedSince = Clock::now();
         named.push_back(std::move(p));
     } else {
         if (written.empty())
@@ -802,8 +846,7 @@ void Engine::accept(Pending &&p)
             park(p);
         written.push_back(std::move(p));
     }
-    if (writtenBytes >= BatchBytes || int(written.size()) >= BatchFiles || Clock::now() - batchStart >= BatchAge)
-        flush();
+    pumpSync(false);
 }
 
 void Engine::report(bool force)
@@ -813,6 +856,7 @@ void Engine::report(bool force)
         return;
     lastReport = now;
     prog.BytesDone = bytesDone.load();
+    prog.BytesTotal = bytesTotal.load();
     if (reportFn)
         reportFn(prog);
 }
@@ -931,6 +975,24 @@ void Engine::learnTarget()
     removeStaleTemporaries();
 }
 
+// Removes a job folder left by a job that was killed: the files in it, then
+// the folder (nothing else is ever made in one).
+void removeFolderOfFiles(int parent, const QByteArray &name)
+{
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR *d = ::fdopendir(fd)) {
+        while (dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                ::unlinkat(fd, e->d_name, 0);
+        ::closedir(d);
+    } else {
+        ::close(fd);
+    }
+    ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
 // A job that was killed leaves its hidden temporaries behind where the target
 // has no unnamed files; their names carry the process id, so those of
 // processes that are gone are removed.
@@ -963,7 +1025,8 @@ void Engine::removeStaleTemporaries()
     }
     ::closedir(d);
     for (const QByteArray &name : stale)
-        ::unlinkat(targetFd.get(), name.constData(), 0);
+        if (::unlinkat(targetFd.get(), name.constData(), 0) != 0 && (errno == EISDIR || errno == EPERM))
+            removeFolderOfFiles(targetFd.get(), name);
 }
 
 // Refuses up front what the target cannot hold, before any data is copied.
@@ -978,6 +1041,7 @@ Fail Engine::checkName(const QByteArray &base, qint64 size)
 
 bool Engine::refusesWindowsNames()
 {
+    std::lock_guard<std::mutex> lock(probeLock);
     if (windowsNames < 0) {
         // One hidden name with a colon tells whether the target follows the
         // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
@@ -1023,10 +1087,8 @@ void Engine::processFile(int i)
             if (f.err == ELOOP && f.step == tFileOpStep::OpenSource && p.removeSource)
                 f = copySymlink(i, p);
         }
-        if (isCancelError(f)) { // left as not done; nothing of it stays in the target
-            cutShort = true;
+        if (isCancelError(f)) // left as not done; nothing of it stays in the target
             return;
-        }
         if (!f) {
             accept(std::move(p));
             return;
@@ -1074,13 +1136,13 @@ Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice
 // The copy is created with the source's permission bits (set-ID bits only
 // once the owner is settled; the umask applies), so that most copies need no
 // chmod afterwards.
-Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnamed)
+Fail Engine::makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t)
 {
     // The copy is written where nobody sees it: an unnamed file where the
     // file system has them, a hidden name otherwise.
     if (tmpfileWorks.load() && unnamed) {
-        out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (out.get() >= 0) {
+        p.out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (p.out.get() >= 0) {
             ++openCopies;
             return {};
         }
@@ -1088,14 +1150,61 @@ Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnam
             return {errno, tFileOpStep::CreateTarget};
         tmpfileWorks.store(false);
     }
+    p.tmpDir = jobFolder(t);
     for (;;) {
-        tmpName = temporaryName();
-        out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
-        if (out.get() >= 0)
+        p.tmp = temporaryName();
+        p.out.reset(::openat(p.tmpDir, p.tmp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+        if (p.out.get() >= 0)
             return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::CreateTarget};
+        const int e = errno;
+        p.tmp.clear();
+        if (e != EEXIST)
+            return {e, tFileOpStep::CreateTarget};
     }
+}
+
+// On a FUSE stick hidden copies are made in a hidden folder of the job's in
+// the target, one per thread: the target folder, which may be large, then
+// sees only each copy's final name given (the drivers' creates cost more the
+// more names a folder holds). On a kernel file system a name given from
+// another folder costs more than the create it spares: the copies are made
+// in the target. Where no folder can be made, the target itself serves.
+int Engine::jobFolder(tCopyTools &t)
+{
+    if (t.jobFolder >= 0)
+        return t.jobFolder;
+    if (!targetIsFuse)
+        return t.jobFolder = targetFd.get();
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray name = temporaryName();
+        if (::mkdirat(targetFd.get(), name.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        Fd fd(::openat(targetFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0) {
+            ::unlinkat(targetFd.get(), name.constData(), AT_REMOVEDIR);
+            break;
+        }
+        t.jobFolder = fd.get();
+        std::lock_guard<std::mutex> lock(foldersLock);
+        jobFolders.emplace_back(name, std::move(fd));
+        return t.jobFolder;
+    }
+    t.jobFolder = targetFd.get();
+    return t.jobFolder;
+}
+
+// At the end every hidden copy has its name or was dropped: the job folders
+// are empty.
+void Engine::removeJobFolders()
+{
+    for (auto &[name, fd] : jobFolders) {
+        fd.reset();
+        ::unlinkat(targetFd.get(), name.constData(), AT_REMOVEDIR);
+    }
+    jobFolders.clear();
 }
 
 // An unnamed copy gets a hidden name and its descriptor is closed; it is
@@ -1103,13 +1212,15 @@ Fail Engine::makeTemporary(Fd &out, QByteArray &tmpName, mode_t mode, bool unnam
 void Engine::park(Pending &p)
 {
     const QByteArray tmp = temporaryName();
+    const int dir = jobFolder(mainTools);
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
-    const int r = linkByDescriptor ? ::linkat(p.out.get(), "", targetFd.get(), tmp.constData(), AT_EMPTY_PATH)
-                                   : ::linkat(AT_FDCWD, procPath, targetFd.get(), tmp.constData(), AT_SYMLINK_FOLLOW);
+    const int r = linkByDescriptor ? ::linkat(p.out.get(), "", dir, tmp.constData(), AT_EMPTY_PATH)
+                                   : ::linkat(AT_FDCWD, procPath, dir, tmp.constData(), AT_SYMLINK_FOLLOW);
     if (r != 0)
         return;
     p.tmp = tmp;
+    p.tmpDir = dir;
     p.out.reset();
     --openCopies;
 }
@@ -1120,7 +1231,7 @@ void Engine::dropPending(Pending &p)
         --openCopies;
     p.out.reset();
     if (!p.tmp.isEmpty())
-        ::unlinkat(targetFd.get(), p.tmp.constData(), 0);
+        ::unlinkat(p.tmpDir, p.tmp.constData(), 0);
     p.tmp.clear();
 }
 
@@ -1179,7 +1290,7 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
     // descriptor each until they are named: past the budget a copy is
     // written under a hidden name instead.
     const bool unnamed = st.st_size >= UnnamedFrom && openCopies.load() < openCopiesMax;
-    if (Fail f = makeTemporary(p.out, p.tmp, modeKnown ? (st.st_mode & 0777) : 0600, unnamed))
+    if (Fail f = makeTemporary(p, modeKnown ? (st.st_mode & 0777) : 0600, unnamed, t))
         return f;
 
     // A source written to while it is copied is copied once more from the
@@ -1527,23 +1638,107 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
 // One step of "durable before visible": makes the written copies and the names
 // given at the last step durable, settles those names (done; moved sources
 // removed) and names the written copies, whose names the next step makes durable.
+// One sync, waited for: the one under way, or else one of whatever was
+// copied or named since the last.
 void Engine::flush()
 {
-    if (written.empty() && named.empty())
-        return;
     const auto phase = prog.Phase;
     prog.Phase = tFileOpPhase::Syncing;
     report(true);
-    std::vector<Pending> data, names;
-    data.swap(written);
-    names.swap(named);
-    writtenBytes = 0;
-    const bool ok = syncTarget(data);
+    if (!syncBusy)
+        pumpSync(true);
+    if (syncBusy) {
+        {
+            std::unique_lock<std::mutex> lock(queueLock);
+            mainWaiting = true;
+            copyDone.wait(lock, [&] { return syncDone; });
+            mainWaiting = false;
+        }
+        finishSync();
+    }
     prog.Phase = phase;
+}
+
+bool Engine::batchDue() const
+{
+    if (!written.empty())
+        return writtenBytes >= BatchBytes || int(written.size()) >= BatchFiles || Clock::now() - batchStart >= BatchAge;
+    return !named.empty() && Clock::now() - namedSince >= BatchAge;
+}
+
+// One step of "durable before visible", without waiting: a sync that has
+// ended is settled, and the next batch is handed to the sync thread when it
+// is due (force: whatever there is).
+void Engine::pumpSync(bool force)
+{
+    if (syncBusy) {
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            if (!syncDone)
+                return;
+        }
+        finishSync();
+    }
+    if ((written.empty() && named.empty()) || (!force && !batchDue()))
+        return;
+    startSync();
+}
+
+// The sync makes the written copies and the names given at the last step
+// durable.
+void Engine::startSync()
+{
+    syncingData.swap(written);
+    syncingNames.swap(named);
+    writtenBytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        syncBusy = true;
+        syncDone = false;
+    }
+    if (!syncer.joinable())
+        syncer = std::thread([this] { syncLoop(); });
+    syncWork.notify_one();
+}
+
+void Engine::syncLoop()
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    for (;;) {
+        syncWork.wait(lock, [&] { return syncQuit || (syncBusy && !syncDone); });
+        if (syncQuit)
+            return;
+        lock.unlock();
+        const bool ok = syncTarget(syncingData);
+        const int err = errno;
+        lock.lock();
+        syncOk = ok;
+        syncErr = err;
+        syncDone = true;
+        if (mainWaiting)
+            copyDone.notify_one();
+    }
+}
+
+// After the sync: its names are on the disk, so those copies are done (moved
+// sources removed), and its copies are named, their names made durable by
+// the next sync.
+void Engine::finishSync()
+{
+    std::vector<Pending> data, names;
+    data.swap(syncingData);
+    names.swap(syncingNames);
+    bool ok;
+    int err;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        ok = syncOk;
+        err = syncErr;
+        syncBusy = false;
+    }
     if (!ok) {
         // The copies may not be on the disk, and a second sync could report
         // success without them: drop them all; the sources were never touched.
-        const int err = errno;
         for (Pending &p : names)
             ::unlinkat(targetFd.get(), p.name.constData(), 0);
         for (Pending &p : data)
@@ -1572,6 +1767,8 @@ void Engine::flush()
         return;
     }
     settle(names);
+    if (!data.empty() && named.empty())
+        namedSince = Clock::now();
     publish(data);
 }
 
@@ -1579,8 +1776,18 @@ bool Engine::syncTarget(std::vector<Pending> &data)
 {
     // Names alone are made durable by a sync of their folder, which spares
     // the disk everything else other programs have written meanwhile.
-    if (!targetIsPlainFuse)
-        return data.empty() ? sys.fsync(targetFd.get()) == 0 : sys.syncfs(targetFd.get()) == 0;
+    if (!targetIsPlainFuse) {
+        if (!data.empty())
+            return sys.syncfs(targetFd.get()) == 0;
+        if (sys.fsync(targetFd.get()) != 0)
+            return false;
+        // A name given from a job folder left that folder too.
+        std::lock_guard<std::mutex> lock(foldersLock);
+        for (auto &folder : jobFolders)
+            if (sys.fsync(folder.second.get()) != 0)
+                return false;
+        return true;
+    }
     // Each copy was fsynced when it was written (see copyFile); the folder is
     // asked for the names, and the system synced for drivers that pass
     // neither on.
@@ -1603,7 +1810,7 @@ void Engine::publish(std::vector<Pending> &data)
                 f = giveName(AT_FDCWD, procPath, true, p.base, p.name);
             }
         } else {
-            f = giveName(targetFd.get(), p.tmp, false, p.base, p.name);
+            f = giveName(p.tmpDir, p.tmp, false, p.base, p.name);
             if (!f)
                 p.tmp.clear();
         }

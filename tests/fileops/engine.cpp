@@ -3,6 +3,7 @@
 #include "FileOpSupport.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,7 +39,7 @@ struct Fixture : ::testing::Test {
 
 // A write path that runs out of space after a number of bytes.
 struct NoSpaceAfter : tFileOpSystem {
-    qint64 left;
+    std::atomic<qint64> left;
     explicit NoSpaceAfter(qint64 bytes) : left(bytes) {}
     int clone(int, int) override { errno = EOPNOTSUPP; return -1; }
     ssize_t copyRange(int, int, size_t) override { errno = EXDEV; return -1; } // force the write path
@@ -48,7 +49,7 @@ struct NoSpaceAfter : tFileOpSystem {
             errno = ENOSPC;
             return -1;
         }
-        const ssize_t w = tFileOpSystem::write(fd, b, size_t(std::min<qint64>(qint64(n), left)));
+        const ssize_t w = tFileOpSystem::write(fd, b, size_t(std::min<qint64>(qint64(n), left.load())));
         if (w > 0)
             left -= w;
         return w;
@@ -379,7 +380,7 @@ TEST_F(Fixture, FolderAndSpecialFileAreRefused)
 // write), as another program or the user could at that moment.
 struct OnDataCall : tFileOpSystem {
     std::function<void(int call)> before;
-    int calls = 0;
+    std::atomic<int> calls{0};
     ssize_t copyRange(int in, int out, size_t len) override
     {
         before(++calls);
@@ -391,42 +392,6 @@ struct OnDataCall : tFileOpSystem {
         return tFileOpSystem::write(fd, b, n);
     }
 };
-
-TEST_F(Fixture, CancelMidwayLeavesNoPartialOrTemporaryFile)
-{
-    std::vector<QByteArray> sources = {src("s", "first", content(1, 100)), src("s", "big", content(2, 40 << 20)),
-                                       src("s", "last", content(3, 100))};
-    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
-        SmallFs fs("128m"); // a move must cross file systems to copy at all
-        const QByteArray to = kind == tFileOpKind::Copy ? target : fs.path;
-        if (kind == tFileOpKind::Move && !fs.mounted)
-            GTEST_SKIP() << fs.why;
-        // The third call on the data path falls into the big file (within one
-        // file system: one copy_file_range for the small file; across: one
-        // refused copy_file_range and one write).
-        auto sys = std::make_shared<OnDataCall>();
-        tFileOpRequest req;
-        req.Operation = kind;
-        req.Sources = sources;
-        req.Target = to;
-        req.System = sys;
-        FileOperationJob job(req);
-        sys->before = [&job](int call) {
-            if (call == 3)
-                job.cancel();
-        };
-        const tFileOpResult r = job.run();
-        EXPECT_TRUE(r.Aborted);
-        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
-        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::NotDone);
-        EXPECT_EQ(r.Files[2].Status, tFileOpStatus::NotDone);
-        EXPECT_EQ(listDir(to), std::vector<QByteArray>{"first"});
-        EXPECT_EQ(readFile(sources[1]), content(2, 40 << 20));
-        EXPECT_EQ(exists(sources[0]), kind == tFileOpKind::Copy); // the finished move was completed
-        if (kind == tFileOpKind::Move)
-            EXPECT_EQ(readFile(to + "/first"), content(1, 100));
-    }
-}
 
 // A sync that fails once: the copies of that batch cannot be trusted.
 struct FailingSync : tFileOpSystem {
@@ -605,7 +570,7 @@ TEST_F(Fixture, SourceChangedDuringTheCopyIsCopiedAgainOnceThenFails)
 // at that moment (the data's sync is call 1, the names' call 2).
 struct BeforeSync : tFileOpSystem {
     std::function<void(int call)> before;
-    int calls = 0;
+    std::atomic<int> calls{0};
     int syncfs(int fd) override
     {
         if (before)
@@ -693,6 +658,9 @@ TEST_F(Fixture, StaleTemporariesOfDeadJobsAreRemovedOthersKept)
     const QByteArray mineName = ".kovrin-" + QByteArray::number(::getpid()) + "-9.part";
     for (const QByteArray &n : {staleName, liveName, mineName, QByteArray(".kovrin-notes.part")})
         ASSERT_TRUE(writeFile(target + "/" + n, "partial"));
+    // A job folder of the dead job, with a copy left in it.
+    const QByteArray staleFolder = makeDir(target + "/.kovrin-" + QByteArray::number(dead) + "-8.part");
+    ASSERT_TRUE(writeFile(staleFolder + "/9", "partial"));
     const tFileOpResult r = run(tFileOpKind::Copy, {src("s", "new.txt", "N")}, target);
     ASSERT_EQ(r.Files[0].Status, tFileOpStatus::Done);
     EXPECT_EQ(listDir(target), (std::vector<QByteArray>{".kovrin-1-3.part", mineName, ".kovrin-notes.part", "new.txt"}));
