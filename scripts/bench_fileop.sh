@@ -12,15 +12,24 @@
 #   copy onto exFAT (FUSE)  cp, then `sync --file-system` of the target: the
 #                           exFAT driver sits on a block device, which syncfs
 #                           flushes (the engine syncs it the same way)
+#   cold cases           the same, with the page, dentry and inode caches
+#                        emptied before every run of either side
+#   copy with verify     the engine reading every copy back from the disk;
+#                        the peer cp, `sync --file-system`, the target's
+#                        cached pages dropped, and `cmp` of all the sources
+#                        against all the copies (each side's files one after
+#                        another, in list order, through one cmp)
 # Prints one line per case:
-#   "<case>: engine X s, peer Y s, ratio R (min A, max B)"
+#   "<case>: engine X s, peer Y s, ratio R (min A, max B), target <= T"
 # X and Y are the medians of each side's times, R the median of the per-round
-# ratios engine/peer, A and B their extremes.
+# ratios engine/peer, A and B their extremes; "MISSED" follows a median
+# ratio above its target.
 #
 #   scripts/bench_fileop.sh            (BUILD_DIR=build, WORK_ROOT=/tmp, ROUNDS=3)
 #   DRIVER=/path/to/bench_fileop scripts/bench_fileop.sh
-#   CASES="copy1g sparse" scripts/bench_fileop.sh   (a subset: copy1g copy20k
-#       copy20kp move20k movetmpfs sparse exfat)
+#   CASES="copy1g sparse" scripts/bench_fileop.sh   (a subset: copy1g
+#       copy1gcold copy20k copy20kcold copy20kp copy100k move20k movetmpfs
+#       sparse exfat verify1g verify20k)
 # The tmpfs and exFAT cases mount file systems and need root; they are skipped
 # otherwise.
 #
@@ -37,7 +46,7 @@ DRIVER=${DRIVER:-${BUILD_DIR:-build}/bench/bench_fileop}
 DRIVER=$(realpath "$DRIVER")
 ROUNDS=${ROUNDS:-3}
 ((ROUNDS >= 3)) || { echo "ROUNDS must be 3 or more" >&2; exit 2; }
-CASES=${CASES:-"copy1g copy20k copy20kp move20k movetmpfs sparse exfat"}
+CASES=${CASES:-"copy1g copy1gcold copy20k copy20kcold copy20kp copy100k move20k movetmpfs sparse exfat verify1g verify20k"}
 WORK=$(mktemp -d "${WORK_ROOT:-/tmp}/kovrin-bench.XXXXXX")
 MOUNTS=()
 LOOP=
@@ -52,30 +61,42 @@ trap cleanup EXIT
 now() { date +%s.%N; }
 want() { [[ " $CASES " == *" $1 "* ]]; }
 
+# Before every timed run: the whole system synced, and for a cold case
+# (COLD=1) every cache emptied.
+settle() {
+    sync
+    if [ -n "${COLD:-}" ]; then echo 3 >/proc/sys/vm/drop_caches; fi
+}
+
 # Runs one side once; prints its wall time (process start to end, both sides alike).
 time_engine() { # op target list
     local t0 t1
-    sync
+    settle
     t0=$(now)
     "$DRIVER" "$1" "$2" "$3" >/dev/null
     t1=$(now)
     echo "$t1 - $t0" | bc -l
 }
-time_peer() { # "cp"|"cp -p"|mv target list durability(fs|none)
+time_peer() { # "cp"|"cp -p"|mv target list durability(fs|none|verify)
     local t0 t1
-    sync
+    settle
     t0=$(now)
     xargs -0 $1 -t "$2" <"$3"
-    if [ "$4" = fs ]; then sync --file-system "$2"; fi
+    if [ "$4" != none ]; then sync --file-system "$2"; fi
+    if [ "$4" = verify ]; then
+        "$DRIVER" uncache "$2"
+        cmp <(xargs -0 cat <"$3") <(cd "$2" && xargs -0 basename -z -a <"$3" | xargs -0 cat)
+    fi
     t1=$(now)
     echo "$t1 - $t0" | bc -l
 }
 
-# case-name prepare-hook engine-op peer-tool durability target-parent
+# case-name prepare-hook engine-op peer-tool durability target-parent target-ratio
 # The prepare hook gets the side and round and writes $WORK/<side>.list; the
 # sources may be fresh for every run (moves consume them).
+MET=0 MISSED=0
 compare() {
-    local name=$1 prep=$2 op=$3 tool=$4 dur=$5 parent=$6 r t e p
+    local name=$1 prep=$2 op=$3 tool=$4 dur=$5 parent=$6 goal=${7:-} r t e p line
     local -a E=() P=() R=()
     for ((r = 0; r < ROUNDS; r++)); do
         $prep e "$r"
@@ -88,7 +109,7 @@ compare() {
         [ -n "${BENCH_VERBOSE:-}" ] && echo "  round $r peer $p" >&2
         E+=("$e"); P+=("$p"); R+=("$(echo "$e / $p" | bc -l)")
     done
-    awk -v c="$name" -v e="${E[*]}" -v p="${P[*]}" -v r="${R[*]}" '
+    line=$(awk -v c="$name" -v e="${E[*]}" -v p="${P[*]}" -v r="${R[*]}" -v g="$goal" '
         function median(s,   a, n, i, j, t) {
             n = split(s, a, " ")
             for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -99,44 +120,69 @@ compare() {
             for (i = 2; i <= n; i++) if ((want < 0 && a[i] < m) || (want > 0 && a[i] > m)) m = a[i]
             return m
         }
-        BEGIN { printf "%s: engine %.2f s, peer %.2f s, ratio %.2f (min %.2f, max %.2f)\n",
-                       c, median(e), median(p), median(r), extreme(r, -1), extreme(r, 1) }'
+        BEGIN { printf "%s: engine %.2f s, peer %.2f s, ratio %.2f (min %.2f, max %.2f)",
+                       c, median(e), median(p), median(r), extreme(r, -1), extreme(r, 1)
+                if (g != "") printf ", target <= %s%s", g, (median(r) > g + 0 ? " MISSED" : "")
+                printf "\n" }')
+    echo "$line"
+    if [[ "$line" == *MISSED ]]; then MISSED=$((MISSED + 1)); elif [[ "$line" == *target* ]]; then MET=$((MET + 1)); fi
 }
 
-# 20 folders of 1,000 files of 4 KiB, names unique across folders.
-make_small() { # dir
-    python3 - "$1" <<'EOF'
+# Folders of 1,000 files each, names unique across folders.
+make_small() { # dir [folders] [bytes per file]
+    python3 - "$1" "${2:-20}" "${3:-4096}" <<'EOF'
 import os, sys
-root = sys.argv[1]
-data = os.urandom(4096)
-for d in range(20):
-    folder = os.path.join(root, "d%02d" % d)
+root, folders, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = os.urandom(size)
+for d in range(folders):
+    folder = os.path.join(root, "d%03d" % d)
     os.makedirs(folder)
     for i in range(1000):
-        with open(os.path.join(folder, "f%02d_%04d.dat" % (d, i)), "wb") as f:
+        with open(os.path.join(folder, "f%03d_%04d.dat" % (d, i)), "wb") as f:
             f.write(data[i % 64:] + data[:i % 64])
 EOF
 }
 list_of() { find "$1" -type f -print0 | sort -z >"$2"; }
 
-if want copy1g; then
+if want copy1g || want copy1gcold || want verify1g; then
     mkdir -p "$WORK/big"
     dd if=/dev/urandom of="$WORK/big/file.bin" bs=1M count=1024 status=none
     prep_big() { printf '%s\0' "$WORK/big/file.bin" >"$WORK/$1.list"; }
-    compare "copy 1 GiB file" prep_big copy cp fs "$WORK"
+fi
+if want copy1g; then
+    compare "copy 1 GiB file" prep_big copy cp fs "$WORK" 1.0
+fi
+if want copy1gcold; then
+    COLD=1 compare "copy 1 GiB file, cold" prep_big copy cp fs "$WORK" 1.0
+fi
+if want verify1g; then
+    compare "copy 1 GiB file with verify" prep_big copy-verify cp verify "$WORK" 1.0
 fi
 
-if want copy20k || want copy20kp || want move20k || want movetmpfs || want exfat; then
+if want copy20k || want copy20kcold || want copy20kp || want move20k || want movetmpfs || want exfat || want verify20k; then
     make_small "$WORK/small"
+    prep_small() { list_of "$WORK/small" "$WORK/$1.list"; }
 fi
 
 if want copy20k; then
-    prep_small() { list_of "$WORK/small" "$WORK/$1.list"; }
-    compare "copy 20000 files" prep_small copy cp fs "$WORK"
+    compare "copy 20000 files" prep_small copy cp fs "$WORK" 0.8
+fi
+
+if want copy20kcold; then
+    COLD=1 compare "copy 20000 files, cold" prep_small copy cp fs "$WORK" 0.6
+fi
+
+if want verify20k; then
+    compare "copy 20000 files with verify" prep_small copy-verify cp verify "$WORK" 1.0
+fi
+
+if want copy100k; then
+    make_small "$WORK/tiny" 100 1024
+    prep_tiny() { list_of "$WORK/tiny" "$WORK/$1.list"; }
+    compare "copy 100000 files of 1 KiB" prep_tiny copy cp fs "$WORK" 0.85
 fi
 
 if want copy20kp; then
-    prep_small() { list_of "$WORK/small" "$WORK/$1.list"; }
     compare "copy 20000 files, peer cp -p" prep_small copy "cp -p" fs "$WORK"
 fi
 
@@ -174,10 +220,11 @@ if want exfat; then
         && LOOP=$(losetup -f --show "$WORK/exfat.img" 2>/dev/null) \
         && mkdir -p "$WORK/exfat" && mount.exfat-fuse "$LOOP" "$WORK/exfat" >/dev/null 2>&1; then
         MOUNTS+=("$WORK/exfat")
-        find "$WORK/small/d00" "$WORK/small/d01" -type f -print0 | sort -z >"$WORK/exfat.list"
+        find "$WORK/small/d000" "$WORK/small/d001" -type f -print0 | sort -z >"$WORK/exfat.list"
         prep_exfat() { cp "$WORK/exfat.list" "$WORK/$1.list"; }
-        compare "copy 2000 files onto exFAT (FUSE)" prep_exfat copy cp fs "$WORK/exfat"
+        compare "copy 2000 files onto exFAT (FUSE)" prep_exfat copy cp fs "$WORK/exfat" 1.2
     else
         echo "copy 2000 files onto exFAT (FUSE): skipped (needs root, exfat-fuse and exfatprogs)"
     fi
 fi
+echo "targets met: $MET, missed: $MISSED"

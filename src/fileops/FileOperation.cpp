@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <xxhash.h>
 
 // ---------------------------------------------------------------------------
 // The real system calls behind the seam.
@@ -279,6 +280,8 @@ struct Pending {
     Fd out;               // the copy, open until it has its name
     QByteArray tmp;       // its hidden name; empty for an unnamed (O_TMPFILE) copy
     int tmpDir = -1;      // the folder of the hidden name (a job folder, or the target)
+    XXH128_hash_t hash {}; // verify: the data as it was read from the source
+    Fail checked;         // verify: what reading the copy back from the disk found
     QByteArray base;      // the name it should get
     QByteArray name;      // the name it got
     struct stat src {};   // the source as it was copied
@@ -337,6 +340,8 @@ QString reasonText(const Fail &f)
         return QStringLiteral("The file is too large for the target's file system");
     case tFileOpStep::ListedTwice:
         return QStringLiteral("The same file is listed twice");
+    case tFileOpStep::Verify:
+        return QStringLiteral("The copy read back from the disk differs from the original");
     default:
         return f.err ? QString::fromLocal8Bit(std::strerror(f.err)) : QString();
     }
@@ -365,6 +370,8 @@ struct tCopyTools {
     qint64 counted = 0;
     bool reports = false; // the job's own thread: reports progress while it copies
     int jobFolder = -1;   // where this thread writes hidden copies
+    // verify: the hash of the data read for the copy at hand
+    std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t *)> hash{nullptr, XXH3_freeState};
 };
 
 // A file whose data a worker copies ahead of its turn; the job's thread takes
@@ -411,6 +418,9 @@ private:
     Fail copyData(int in, int out, const struct stat &st, tCopyTools &t);
     Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopyTools &t);
     void addCopied(tCopyTools &t, qint64 bytes);
+    void hashZeros(tCopyTools &t, qint64 len);
+    void verifyBatch(std::vector<Pending> &data);
+    Fail readBack(Pending &p, tCopyTools &t);
     void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
     Fail copySymlink(int i, Pending &p);
     Fail makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t);
@@ -427,6 +437,7 @@ private:
     void pumpSync(bool force);
     void startSync();
     void finishSync();
+    void dropUnverified(std::vector<Pending> &data);
     void syncLoop();
     bool batchDue() const;
     bool syncTarget(std::vector<Pending> &written);
@@ -1141,7 +1152,7 @@ Fail Engine::makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t)
     // The copy is written where nobody sees it: an unnamed file where the
     // file system has them, a hidden name otherwise.
     if (tmpfileWorks.load() && unnamed) {
-        p.out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        p.out.reset(::openat(targetFd.get(), ".", O_TMPFILE | (req.Verify ? O_RDWR : O_WRONLY) | O_CLOEXEC, mode));
         if (p.out.get() >= 0) {
             ++openCopies;
             return {};
@@ -1244,6 +1255,74 @@ void Engine::addCopied(tCopyTools &t, qint64 bytes)
         report(false);
 }
 
+// A hole reads back as zeros: a verified copy hashes them too.
+void Engine::hashZeros(tCopyTools &t, qint64 len)
+{
+    if (!req.Verify || len <= 0)
+        return;
+    static const std::vector<char> zeros(BufferBytes, 0);
+    for (; len > 0; len -= qint64(zeros.size()))
+        XXH3_128bits_update(t.hash.get(), zeros.data(), size_t(std::min<qint64>(len, qint64(zeros.size()))));
+}
+
+// Reads a copy whose data is on the disk back from the disk: its cached
+// pages, clean since the sync, are dropped first, so that what is read is
+// what the disk holds. Compares it with what was read from the source.
+Fail Engine::readBack(Pending &p, tCopyTools &t)
+{
+    Fd own;
+    int fd = p.out.get(); // an unnamed copy is open for reading too
+    if (!p.tmp.isEmpty()) {
+        own.reset(::openat(p.tmpDir, p.tmp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (own.get() < 0)
+            return {errno, tFileOpStep::CopyData};
+        fd = own.get();
+    }
+    (void)sys.fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    (void)sys.fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!t.hash)
+        t.hash.reset(XXH3_createState());
+    if (t.buffer.empty())
+        t.buffer.resize(BufferBytes);
+    XXH3_128bits_reset(t.hash.get());
+    for (off_t at = 0;;) {
+        if (!gate.pass(cancelled))
+            return {ECANCELED, tFileOpStep::CopyData};
+        const ssize_t r = ::pread(fd, t.buffer.data(), t.buffer.size(), at);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return {errno, tFileOpStep::CopyData};
+        }
+        if (r == 0)
+            break;
+        XXH3_128bits_update(t.hash.get(), t.buffer.data(), size_t(r));
+        at += r;
+    }
+    if (!XXH128_isEqual(XXH3_128bits_digest(t.hash.get()), p.hash))
+        return {EIO, tFileOpStep::Verify};
+    return {};
+}
+
+// Reads a synced batch back, several copies at once (a read from the disk
+// mostly waits).
+void Engine::verifyBatch(std::vector<Pending> &data)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        tCopyTools tools;
+        for (size_t k; (k = next++) < data.size();)
+            data[k].checked = readBack(data[k], tools);
+    };
+    const int count = std::min<int>(int(data.size()), WorkersPerCore * int(std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> readers;
+    for (int k = 1; k < count; ++k)
+        readers.emplace_back(work);
+    work();
+    for (std::thread &r : readers)
+        r.join();
+}
+
 // Copies the source into a temporary in the target, on any thread. known is
 // the source's status from the job's start (then the job's thread has checked
 // its name already); without it the source is looked at afresh. What the copy
@@ -1296,7 +1375,11 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
     // A source written to while it is copied is copied once more from the
     // start; if it changes again the file fails rather than arrive as a
     // mixture of two versions.
+    if (req.Verify && !t.hash)
+        t.hash.reset(XXH3_createState());
     for (int attempt = 0;; ++attempt) {
+        if (req.Verify)
+            XXH3_128bits_reset(t.hash.get());
         Fail f = copyData(in.get(), p.out.get(), st, t);
         // fusefat refuses the last clusters below 4 GiB with EPERM.
         if (f.step == tFileOpStep::CopyData && (f.err == EFBIG || (f.err == EPERM && targetIsFat32)))
@@ -1327,6 +1410,8 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
             return {e, tFileOpStep::CopyData};
         }
     }
+    if (req.Verify)
+        p.hash = XXH3_128bits_digest(t.hash.get());
     tNewFile as = made;
     as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
     CopyFileMetadata(in.get(), p.out.get(), st, as);
@@ -1430,6 +1515,8 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopy
                 continue;
             return {errno, tFileOpStep::CopyData};
         }
+        if (req.Verify)
+            XXH3_128bits_update(t.hash.get(), t.buffer.data(), size_t(r));
         ssize_t off = 0;
         while (off < r) {
             const ssize_t w = sys.write(out, t.buffer.data() + off, size_t(r - off));
@@ -1462,7 +1549,9 @@ void Engine::startWriteBack(int out, qint64 spanLen, qint64 justWritten)
 
 Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
 {
-    if (st.st_size > 0 && !hasNoClone(st.st_dev)) {
+    // A verified copy is read through this program, so that what it read
+    // can be compared with what the disk gives back.
+    if (st.st_size > 0 && !req.Verify && !hasNoClone(st.st_dev)) {
         if (sys.clone(in, out) == 0) { // shares the extents, holes included
             addCopied(t, st.st_size - t.counted);
             return {};
@@ -1472,7 +1561,7 @@ Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
             learnNo(noClone, st.st_dev);
         // Whatever the reason, the copy below reports real errors itself.
     }
-    bool plain = st.st_size == 0 || hasNoCopyRange(st.st_dev);
+    bool plain = st.st_size == 0 || req.Verify || hasNoCopyRange(st.st_dev);
     // Fewer blocks than the size needs: there are holes. Only the data is
     // copied, as cp does, and the holes stay holes.
     if (st.st_size > 0 && qint64(st.st_blocks) * 512 < st.st_size) {
@@ -1495,12 +1584,14 @@ Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
             hole = std::min<off_t>(hole, st.st_size);
             if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
                 return {errno, tFileOpStep::CopyData};
+            hashZeros(t, data - pos);
             addCopied(t, data - t.counted); // a hole counts as copied
             if (Fail f = copySpan(in, out, hole - data, plain, st.st_dev, t))
                 return f;
             pos = hole;
         }
         if (holesKnown) {
+            hashZeros(t, st.st_size - pos);
             if (::ftruncate(out, st.st_size) != 0)
                 return {errno, errno == EFBIG ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
             addCopied(t, st.st_size - t.counted);
@@ -1643,7 +1734,7 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
 void Engine::flush()
 {
     const auto phase = prog.Phase;
-    prog.Phase = tFileOpPhase::Syncing;
+    prog.Phase = req.Verify ? tFileOpPhase::Verifying : tFileOpPhase::Syncing;
     report(true);
     if (!syncBusy)
         pumpSync(true);
@@ -1711,6 +1802,8 @@ void Engine::syncLoop()
         lock.unlock();
         const bool ok = syncTarget(syncingData);
         const int err = errno;
+        if (ok && req.Verify)
+            verifyBatch(syncingData);
         lock.lock();
         syncOk = ok;
         syncErr = err;
@@ -1767,9 +1860,36 @@ void Engine::finishSync()
         return;
     }
     settle(names);
+    if (req.Verify)
+        dropUnverified(data);
     if (!data.empty() && named.empty())
         namedSince = Clock::now();
     publish(data);
+}
+
+// A copy that did not read back as it was read is not published; a cancel
+// during the reading drops the rest of the batch, so that the files done
+// stay a start of the list.
+void Engine::dropUnverified(std::vector<Pending> &data)
+{
+    std::vector<Pending> good;
+    bool cut = false;
+    for (Pending &p : data) {
+        if (!p.checked && !cut) {
+            good.push_back(std::move(p));
+            continue;
+        }
+        dropPending(p);
+        bytesDone -= p.size;
+        cut = cut || isCancelError(p.checked);
+        if (cut)
+            continue;
+        if (failed(p.index, p.checked))
+            retry.push_back(p.index);
+        else
+            finishFile(p.index);
+    }
+    data.swap(good);
 }
 
 bool Engine::syncTarget(std::vector<Pending> &data)

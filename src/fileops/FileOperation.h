@@ -62,6 +62,7 @@ struct tFileOpRequest {
     bool RenameOnCollision = true;   // false: a taken name fails that file (EEXIST), still nothing overwritten
     std::shared_ptr<tFileOpSystem> System; // null: the real system calls
     int Threads = 0;                 // copy workers; 0: as many as pay on this machine
+    bool Verify = false;             // read every copy back from the disk and compare it with what was read
 };
 
 enum class tFileOpStatus {
@@ -88,6 +89,7 @@ enum class tFileOpStep {
     NameRefused,   // the target's file system does not allow this name (FAT, exFAT: : ? * " < > | \, trailing dot or blank)
     TooLarge,      // the file is larger than the target's file system can hold (FAT32: 4 GiB - 1)
     ListedTwice,   // the same file (device and inode) is listed earlier; done once, this row is not done again
+    Verify,        // the copy read back from the disk differs from the source as it was read: not published
 };
 
 struct tFileOpOutcome {
@@ -121,7 +123,7 @@ struct tFileOpError {
 
 enum class tFileOpDecision { Retry, Skip, SkipAll, Cancel };
 
-enum class tFileOpPhase { Scanning, Working, Syncing, Finished };
+enum class tFileOpPhase { Scanning, Working, Syncing, Verifying, Finished };
 
 struct tFileOpProgress {
     tFileOpPhase Phase = tFileOpPhase::Scanning;

@@ -231,3 +231,70 @@ TEST(FileOpWorkers, AFailureInOneWorkerIsAskedInItsTurn)
                 EXPECT_EQ(r.Files[i].FinalPath, to + "/" + expectedName(s.paths, i)) << i;
     }
 }
+
+namespace {
+
+// Small blocks that take a moment each, so that a job of a few megabytes
+// lasts long enough to be paused in the middle.
+struct SlowData : OnDataCall {
+    SlowData()
+    {
+        before = [](int, int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 0;
+        };
+    }
+    ssize_t copyRange(int in, int out, size_t len) override { return OnDataCall::copyRange(in, out, std::min<size_t>(len, 16 << 10)); }
+};
+
+// Waits until the condition holds, at most a few seconds.
+bool eventually(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+} // namespace
+
+// A paused job stays where it is: no block copied, no name given, no byte
+// counted, however long the pause; resume finishes it; a cancel while paused
+// ends it, cut in list order.
+TEST(FileOpWorkers, PauseHoldsTheWorkersResumeFinishesCancelEnds)
+{
+    for (bool cancelWhilePaused : {false, true}) {
+        SCOPED_TRACE(cancelWhilePaused ? "cancel while paused" : "resume");
+        Sources s(24);
+        const QByteArray to = makeDir(s.root + "/target");
+        auto sys = std::make_shared<SlowData>();
+        tFileOpRequest req = request(tFileOpKind::Copy, s.paths, to, Many, sys);
+        FileOperationJob job(req);
+        std::atomic<qint64> bytes{0};
+        job.setProgressHandler([&](const tFileOpProgress &p) { bytes.store(p.BytesDone); });
+        job.start();
+        ASSERT_TRUE(eventually([&] { return bytes.load() > 0 || !job.isRunning(); }));
+        job.pause();
+        EXPECT_TRUE(job.isPaused());
+        ASSERT_TRUE(job.isRunning()) << "the job ended before it could be paused";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // blocks under way end, and are reported
+        const int calls = sys->calls.load();
+        const qint64 counted = bytes.load();
+        const std::vector<QByteArray> names = listDir(to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(sys->calls.load(), calls);
+        EXPECT_EQ(bytes.load(), counted);
+        EXPECT_EQ(listDir(to), names);
+        EXPECT_TRUE(job.isRunning());
+        if (cancelWhilePaused)
+            job.cancel();
+        else
+            job.resume();
+        ASSERT_TRUE(eventually([&] { return !job.isRunning(); })) << "the job did not end";
+        job.wait();
+        const tFileOpResult r = job.result();
+        EXPECT_EQ(r.Aborted, cancelWhilePaused);
+        if (!cancelWhilePaused)
+            EXPECT_EQ(r.count(tFileOpStatus::Done), 24);
+        expectCutInListOrder(r, s, to, tFileOpKind::Copy);
+    }
+}
