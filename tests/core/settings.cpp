@@ -345,3 +345,25 @@ TEST_F(SettingsFile, FileLargerThanTheReadingCapIsKeptAndNotWritten)
 }
 
 } // namespace
+
+// Verifying copies: off unless chosen, under a key of its own that appears
+// once it was chosen and keeps the choice either way.
+TEST_F(SettingsFile, VerifyIsOffUntilChosenAndKeptUnderItsOwnKey)
+{
+    EnvVar lc("LC_ALL", "en_US.UTF-8");
+    WriteAll(ini, "[Parameters]\nLanguage=0\nLine=1\nShow=1\n");
+    Verify = true;
+    LoadSettings();
+    EXPECT_FALSE(Verify);
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini), "[Parameters]\nLanguage=0\nLine=1\nShow=1\n");
+    Verify = true;
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini), "[Parameters]\nLanguage=0\nLine=1\nShow=1\nVerify=1\n");
+    Verify = false;
+    LoadSettings();
+    EXPECT_TRUE(Verify);
+    Verify = false;
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini), "[Parameters]\nLanguage=0\nLine=1\nShow=1\nVerify=0\n");
+}

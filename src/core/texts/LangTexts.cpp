@@ -310,3 +310,17 @@ const tLangText txtUndoOriginalGone = {{"Its original is no longer in its folder
     "Исходного файла больше нет в его папке, поэтому копия оставлена"}};
 const tLangText txtUndoFolderGone = {{"The folder it came from no longer exists",
     "Папки, из которой он был взят, больше нет"}};
+
+// Verifying copies and pausing a job.
+const tLangText txtVerifyCopies = {{"Verify copies",
+    "Проверять копии"}};
+const tLangText txtJobPause = {{"Pause",
+    "Пауза"}};
+const tLangText txtJobResume = {{"Resume",
+    "Продолжить"}};
+const tLangText txtJobPaused = {{"Paused",
+    "Приостановлено"}};
+const tLangText txtJobVerifying = {{"Reading the copies back from the disk and comparing them...",
+    "Копии читаются с диска и сравниваются с исходными файлами..."}};
+const tLangText txtFailVerify = {{"The copy read back from the disk differs from the original, so it was not kept",
+    "Копия, прочитанная с диска, отличается от исходного файла, поэтому она не сохранена"}};

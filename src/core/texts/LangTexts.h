@@ -75,3 +75,11 @@ extern const tLangText txtFailCopyGone;
 extern const tLangText txtFailNameRefused;
 extern const tLangText txtFailTooLarge;
 extern const tLangText txtFailListedTwice;
+
+// Verifying copies (a Tools option) and pausing a job (the progress window).
+#define KOVRIN_JOB_CONTROL_ENTRIES(X) \
+    X(txtVerifyCopies) X(txtJobPause) X(txtJobResume) X(txtJobPaused) X(txtJobVerifying) X(txtFailVerify)
+
+#define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
+KOVRIN_JOB_CONTROL_ENTRIES(KOVRIN_DECLARE_ENTRY)
+#undef KOVRIN_DECLARE_ENTRY

@@ -61,6 +61,7 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const std::vector<Fil
     request.Sources = SourcesOf(rows);
     request.Target = QFile::encodeName(target);
     request.RenameOnCollision = true;
+    request.Verify = Verify;
 
     const tFileOpResult result = RunFileOperationWithProgress(owner, std::move(request));
 

@@ -29,6 +29,7 @@ QString FileOpFailureText(tFileOpStep step, const QString &systemReason)
     case tFileOpStep::NameRefused: return Tr(txtFailNameRefused);
     case tFileOpStep::TooLarge: return Tr(txtFailTooLarge);
     case tFileOpStep::ListedTwice: return Tr(txtFailListedTwice);
+    case tFileOpStep::Verify: return Tr(txtFailVerify);
     default: return systemReason;
     }
 }
@@ -124,25 +125,49 @@ public:
             v->addWidget(w);
         auto *h = new QHBoxLayout;
         h->addStretch(1);
+        m_pause = new QPushButton(Tr(txtJobPause), this);
+        h->addWidget(m_pause);
         m_cancel = new QPushButton(Tr(txtCancel), this);
         h->addWidget(m_cancel);
         v->addLayout(h);
+        connect(m_pause, &QPushButton::clicked, this, [this] { setPaused(!m_job->isPaused()); });
         connect(m_cancel, &QPushButton::clicked, this, [this] { m_job->cancel(); });
         m_clock.start();
+    }
+
+    // The copies stop between blocks; the time spent paused does not count
+    // in the speed, so the time left stands still meanwhile.
+    void setPaused(bool paused)
+    {
+        if (paused == m_job->isPaused())
+            return;
+        if (paused) {
+            m_job->pause();
+            m_pausedSince.start();
+            m_speed->setText(Tr(txtJobPaused));
+        } else {
+            m_pausedMs += m_pausedSince.elapsed();
+            m_job->resume();
+        }
+        m_pause->setText(Tr(paused ? txtJobResume : txtJobPause));
     }
 
     void update(const tFileOpProgress &p)
     {
         if (p.Phase == tFileOpPhase::Syncing) {
             m_file->setText(Tr(txtJobSyncing));
+        } else if (p.Phase == tFileOpPhase::Verifying) {
+            m_file->setText(Tr(txtJobVerifying));
         } else if (!p.CurrentFile.isEmpty()) {
             const QString f = QFile::decodeName(p.CurrentFile);
             m_file->setText(QFontMetrics(m_file->font()).elidedText(f, Qt::ElideMiddle, qMax(100, m_file->width())));
         }
         m_files->setText(FormatMsg(Tr(txtJobFiles), {QString::number(p.FilesDone), QString::number(p.FilesTotal)}));
         m_bytes->setText(FormatMsg(Tr(txtJobBytes), {JobSizeText(p.BytesDone), JobSizeText(p.BytesTotal)}));
-        const double secs = m_clock.elapsed() / 1000.0;
-        if (secs > 0.5 && p.BytesDone > 0) {
+        const double secs = (m_clock.elapsed() - m_pausedMs) / 1000.0;
+        if (m_job->isPaused()) {
+            m_speed->setText(Tr(txtJobPaused));
+        } else if (secs > 0.5 && p.BytesDone > 0) {
             const double speed = p.BytesDone / secs;
             const qint64 left = qint64((p.BytesTotal - p.BytesDone) / speed);
             m_speed->setText(FormatMsg(Tr(txtJobSpeed), {JobSizeText(qint64(speed)), DurationText(left)}));
@@ -158,8 +183,9 @@ private:
     FileOperationJob *m_job;
     QLabel *m_file, *m_files, *m_bytes, *m_speed;
     QProgressBar *m_bar;
-    QPushButton *m_cancel;
-    QElapsedTimer m_clock;
+    QPushButton *m_pause, *m_cancel;
+    QElapsedTimer m_clock, m_pausedSince;
+    qint64 m_pausedMs = 0;
 };
 } // namespace
 

@@ -106,6 +106,7 @@ void TfrmKovrin::FormCreate()
     mnAgain->setEnabled(false);
     mnUndo->setEnabled(false);
     mnLine->setIcon(MenuImage(Line ? miOnMark : miOffMark));
+    mnVerify->setIcon(MenuImage(Verify ? miOnMark : miOffMark));
     edTarget->clear();
     Notebook->setCurrentIndex(0);
     RefreshWindowState();
@@ -156,6 +157,7 @@ void TfrmKovrin::connectHandlers()
         {mnReverse, &TfrmKovrin::mnReverseClick},  {mnClear, &TfrmKovrin::ClearClick},
         {mnAgain, &TfrmKovrin::mnAgainClick},      {mnLine, &TfrmKovrin::mnLineClick},
         {mnShow, &TfrmKovrin::mnShowClick},        {mnInfo, &TfrmKovrin::mnInfoClick},
+        {mnVerify, &TfrmKovrin::mnVerifyClick},
         {mnAbout, &TfrmKovrin::mnAboutClick},      {pmSelectAll, &TfrmKovrin::SelectAllClick},
         {mnAddFolder, &TfrmKovrin::AddFolderClick}, {mnOpenList, &TfrmKovrin::OpenListClick},
         {mnSaveList, &TfrmKovrin::SaveListClick},  {mnUndo, &TfrmKovrin::mnUndoClick},
@@ -755,6 +757,14 @@ void TfrmKovrin::mnShowClick()
 {
     Show = true;
     mnShow->setEnabled(false);
+    SaveSettings();
+}
+
+// Every copy of the next jobs is read back from the disk and compared.
+void TfrmKovrin::mnVerifyClick()
+{
+    Verify = !Verify;
+    mnVerify->setIcon(MenuImage(Verify ? miOnMark : miOffMark));
     SaveSettings();
 }
 

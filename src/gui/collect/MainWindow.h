@@ -65,6 +65,7 @@ public:
     void ApplyCaptions();
     void mnLineClick();
     void mnShowClick();
+    void mnVerifyClick();
     void mnInfoClick();
     void mnAboutClick();
     void pmOpenFileClick();

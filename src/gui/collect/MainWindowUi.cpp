@@ -340,6 +340,7 @@ void TfrmKovrinUi::buildMenus(QWidget *form)
     mnUnsorted = item(mnSorting, txtUnsorted, miUnsorted, {}, stUnsorted);
     mnLine = item(mnTools, txtHighlightLine, miOnMark);
     mnShow = item(mnTools, txtShowMessage, miOffMark);
+    mnVerify = item(mnTools, txtVerifyCopies, miOffMark);
 
     mnHelp = new QMenu(form);
     submenu(nullptr, mnHelp, txtHelp, -1);
