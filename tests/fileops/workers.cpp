@@ -244,7 +244,7 @@ struct SlowData : OnDataCall {
             return 0;
         };
     }
-    ssize_t copyRange(int in, int out, size_t len) override { return OnDataCall::copyRange(in, out, std::min<size_t>(len, 16 << 10)); }
+    ssize_t copyRange(int in, int out, size_t len) override { return OnDataCall::copyRange(in, out, std::min<size_t>(len, 4 << 10)); }
 };
 
 // Waits until the condition holds, at most a few seconds.
