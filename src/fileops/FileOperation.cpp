@@ -530,6 +530,7 @@ private:
     // The job's thread only.
     bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
     tNaming naming = tNaming::RenameNoReplace;
+    bool reserveByNode = true;    // the reserved name is made by mknod
     Clock::time_point batchStart{};
     tFileOpResult res;
     tSourceFolder moveFolder;
@@ -1708,12 +1709,25 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
 // after checking that it is still the very file this job made.
 Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name)
 {
-    const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {errno, tFileOpStep::Publish};
     struct stat made {};
-    const int r = ::fstat(fd, &made);
-    ::close(fd);
+    int r = -1;
+    // A node made without opening it costs a FUSE driver one request where
+    // an opened file costs three (create, flush, release).
+    if (reserveByNode) {
+        r = ::mknodat(targetFd.get(), name.constData(), S_IFREG | 0600, 0);
+        if (r != 0 && errno == EEXIST)
+            return {EEXIST, tFileOpStep::Publish};
+        if (r == 0 && ::fstatat(targetFd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+            return {EEXIST, tFileOpStep::Publish};
+    }
+    if (r != 0) {
+        const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return {errno, tFileOpStep::Publish};
+        reserveByNode = false; // the driver makes no nodes, but opens files
+        r = ::fstat(fd, &made);
+        ::close(fd);
+    }
     struct stat now {};
     if (r != 0 || ::fstatat(targetFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
         || now.st_ino != made.st_ino || now.st_dev != made.st_dev || now.st_size != 0 || !S_ISREG(now.st_mode))
@@ -1726,9 +1740,6 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
     return {};
 }
 
-// One step of "durable before visible": makes the written copies and the names
-// given at the last step durable, settles those names (done; moved sources
-// removed) and names the written copies, whose names the next step makes durable.
 // One sync, waited for: the one under way, or else one of whatever was
 // copied or named since the last.
 void Engine::flush()
