@@ -1,23 +1,51 @@
 // Runs the copy/move engine without a window, for scripts/bench_fileop.sh:
-//   bench_fileop copy|move <target> <list file: source paths separated by NUL>
+//   bench_fileop copy|copy-verify|move <target> <list file: source paths separated by NUL>
 // Prints the seconds the job took, including the final sync of the target.
+//   bench_fileop uncache <folder>
+// Drops the cached pages of every file in the folder (they must be on the
+// disk already), as the peer of a verified copy does before it compares.
 #include "fileops/FileOperation.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
+
+namespace {
+int uncache(const char *folder)
+{
+    DIR *d = ::opendir(folder);
+    if (!d)
+        return 1;
+    while (dirent *e = ::readdir(d)) {
+        const int fd = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    }
+    ::closedir(d);
+    return 0;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "uncache") == 0)
+        return uncache(argv[2]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s copy|move <target> <nul-separated list>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s copy|copy-verify|move <target> <nul-separated list>\n", argv[0]);
         return 2;
     }
     tFileOpRequest req;
     req.Operation = std::strcmp(argv[1], "move") == 0 ? tFileOpKind::Move : tFileOpKind::Copy;
+    req.Verify = std::strcmp(argv[1], "copy-verify") == 0;
     req.Target = argv[2];
     std::ifstream in(argv[3], std::ios::binary);
     const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -29,6 +57,8 @@ int main(int argc, char **argv)
             req.Sources.emplace_back(list.data() + pos, qsizetype(end - pos));
         pos = end + 1;
     }
+    if (const char *t = std::getenv("KOVRIN_COPY_THREADS")) // for comparing worker counts by hand
+        req.Threads = std::atoi(t);
     const auto t0 = std::chrono::steady_clock::now();
     FileOperationJob job(req);
     const tFileOpResult r = job.run();

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing) and
-# configures and builds the program into build/.
+# configures and builds the program into build/. The copy/move engine's tests
+# make and mount real file systems (ext4, xfs, btrfs, exFAT and FAT through
+# FUSE, NTFS through ntfs-3g), so their tools are here too; bc serves the
+# file-operation benchmark script; xxHash hashes copies that are verified.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +12,10 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libcanberra-dev
           libgtest-dev libbenchmark-dev
           fonts-liberation2 fonts-dejavu-core
-          dbus-daemon dbus-bin desktop-file-utils appstream)
+          dbus-daemon dbus-bin desktop-file-utils appstream
+          libacl1-dev libattr1-dev
+          e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs
+          fuse3 exfat-fuse fusefat ntfs-3g bc libxxhash-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,16 +1,28 @@
 #include "fileops/FileOperation.h"
 
+#include "fileops/CopyMetadata.h"
+#include "fileops/TargetFs.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <xxhash.h>
 
 // ---------------------------------------------------------------------------
 // The real system calls behind the seam.
@@ -25,6 +37,46 @@ ssize_t tFileOpSystem::copyRange(int inFd, int outFd, size_t len)
 ssize_t tFileOpSystem::write(int fd, const void *buf, size_t len) { return ::write(fd, buf, len); }
 
 int tFileOpSystem::syncfs(int fd) { return ::syncfs(fd); }
+
+int tFileOpSystem::fsync(int fd) { return ::fsync(fd); }
+
+int tFileOpSystem::fadvise(int fd, off_t offset, off_t len, int advice) { return ::posix_fadvise(fd, offset, len, advice); }
+
+// Holds the job's threads between blocks while the user has paused the job;
+// a cancel lets them go.
+class tPauseGate {
+public:
+    void set(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            paused = on;
+            pausedNow.store(on);
+        }
+        cv.notify_all();
+    }
+    bool isSet() const { return pausedNow.load(); }
+    void wake()
+    {
+        { std::lock_guard<std::mutex> lock(m); }
+        cv.notify_all();
+    }
+    // False once the job is cancelled, at once or after a pause.
+    bool pass(const std::atomic<bool> &cancelled)
+    {
+        if (pausedNow.load(std::memory_order_relaxed)) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return !paused || cancelled.load(); });
+        }
+        return !cancelled.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool paused = false;
+    std::atomic<bool> pausedNow{false};
+};
 
 int tFileOpResult::count(tFileOpStatus s) const
 {
@@ -140,11 +192,42 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr qint64 CopyChunk = 16ll << 20;      // per copy_file_range call: cancel stays quick
-constexpr size_t BufferBytes = 1u << 20;      // read/write fallback
-constexpr qint64 MoveBatchBytes = 512ll << 20; // a cross-device move syncs and removes sources per batch
-constexpr int MoveBatchFiles = 10000;
+constexpr qint64 CopyChunk = 16ll << 20;       // per copy_file_range call: cancel stays quick
+constexpr size_t BufferBytes = 1u << 20;       // read/write fallback
+// Copies are made durable and named a batch at a time: one sync of the target
+// serves a whole batch, so "durable before visible" costs one sync per batch
+// rather than one per file (a sync flushes the disk's cache, which can take
+// longer than copying a small file). The sync runs on a thread of its own
+// while the copies go on; the next batch goes to it once the last sync is
+// over and the batch is this old, or this large, so that "done" keeps moving,
+// a cut loses little, and the names of a batch are given while the workers
+// copy the next.
+constexpr qint64 BatchBytes = 256ll << 20;
+constexpr int BatchFiles = 50000;
+constexpr auto BatchAge = std::chrono::milliseconds(100);
+// Unnamed copies hold a descriptor until they are named; past this many
+// (a quarter of the descriptor limit, at most) they are parked under a hidden
+// name and closed.
+constexpr int OpenCopiesMax = 1000;
+// Below this size a copy is written under a hidden name rather than unnamed:
+// on ext4 an unnamed file's orphan-list bookkeeping costs more than copying a
+// small file. A large copy stays unnamed, so that a killed job leaves no
+// large leftovers behind (small ones are removed by the next job).
+constexpr qint64 UnnamedFrom = 1ll << 20;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
+// How far the copy workers may run ahead of the file being named: far enough
+// that they keep copying through a sync of the target.
+constexpr int Lookahead = 4096;
+// Copy workers per core: a copy mostly waits, for the source's disk when it
+// is read cold and for the target folder's lock when it is created.
+constexpr int WorkersPerCore = 2;
+// The scan hands files on to the copies this many at a time (a power of two).
+constexpr int ScanStep = 64;
+// Above this size a source is read with a larger read-ahead.
+constexpr qint64 SequentialFrom = 128 << 10;
+constexpr char TempPrefix[] = ".kovrin-";
+constexpr char TempSuffix[] = ".part";
+constexpr long FuseSuperMagic = 0x65735546;
 
 struct Fail {
     int err = 0;
@@ -158,8 +241,12 @@ class Fd {
 public:
     Fd() = default;
     explicit Fd(int fd) : f(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&o) noexcept : f(o.release()) {}
+    Fd &operator=(Fd &&o) noexcept
+    {
+        reset(o.release());
+        return *this;
+    }
     ~Fd() { reset(); }
     int get() const { return f; }
     void reset(int fd = -1)
@@ -179,53 +266,189 @@ private:
     int f = -1;
 };
 
-// A copy published in the target that is not yet known to be on the disk.
-struct Pending {
-    int index;
-    QByteArray name;   // in the target folder
-    bool removeSource; // a cross-device move
-    struct stat src;   // the source as it was copied
+// How this job gives a finished copy its name in the target, the first rung
+// the target's file system supports; found once and kept for the job.
+enum class tNaming {
+    RenameNoReplace, // renameat2(RENAME_NOREPLACE): ext4, xfs, btrfs, tmpfs
+    Link,            // link to the free name, then drop the old one (most network file systems)
+    Reserve,         // an exclusive empty file holds the name, the copy replaces it (FAT, exFAT, NTFS via FUSE)
 };
 
+// A copy on its way into the target.
+struct Pending {
+    int index = -1;
+    Fd out;               // the copy, open until it has its name
+    QByteArray tmp;       // its hidden name; empty for an unnamed (O_TMPFILE) copy
+    int tmpDir = -1;      // the folder of the hidden name (a job folder, or the target)
+    XXH128_hash_t hash {}; // verify: the data as it was read from the source
+    Fail checked;         // verify: what reading the copy back from the disk found
+    QByteArray base;      // the name it should get
+    QByteArray name;      // the name it got
+    struct stat src {};   // the source as it was copied
+    ino_t ino = 0;        // the copy
+    off_t size = 0;
+    bool removeSource = false; // a move to another file system
+    bool symlink = false;      // a moved symbolic link: named at once, nothing to sync first
+};
+
+// The folder of the listed files being worked on, kept open so that each file
+// is reached by its name alone: one walk of the path per folder, not per file
+// (lists come folder by folder).
+struct tSourceFolder {
+    QByteArray path;
+    Fd fd;
+    struct stat st {};
+    // The descriptor of the file's folder (or AT_FDCWD when it cannot be
+    // opened) and the file's name to use with it.
+    int open(const QByteArray &file, QByteArray &name)
+    {
+        const QByteArray dir = dirName(file);
+        name = baseName(file);
+        if (dir != path || fd.get() < 0) {
+            path = dir;
+            fd.reset(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
+                fd.reset();
+        }
+        if (fd.get() < 0) {
+            name = file;
+            return AT_FDCWD;
+        }
+        return fd.get();
+    }
+};
+
+// The source as the copy knew it; any difference means it was written to.
 bool sameSource(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
         && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-QString reasonText(int err) { return err ? QString::fromLocal8Bit(std::strerror(err)) : QString(); }
+QString reasonText(const Fail &f)
+{
+    switch (f.step) {
+    case tFileOpStep::ChangedDuringCopy:
+        return QStringLiteral("The file changed while it was being copied");
+    case tFileOpStep::CopyGone:
+        return QStringLiteral("The copy in the target folder vanished or was replaced; the source was kept");
+    case tFileOpStep::NameRefused:
+        return QStringLiteral("The target's file system does not allow this name");
+    case tFileOpStep::TooLarge:
+        return QStringLiteral("The file is too large for the target's file system");
+    case tFileOpStep::ListedTwice:
+        return QStringLiteral("The same file is listed twice");
+    case tFileOpStep::Verify:
+        return QStringLiteral("The copy read back from the disk differs from the original");
+    default:
+        return f.err ? QString::fromLocal8Bit(std::strerror(f.err)) : QString();
+    }
+}
+
+// Characters and endings that FAT, exFAT and Windows-named NTFS refuse or
+// silently change.
+bool hasWindowsRefusedName(const QByteArray &name)
+{
+    for (char c : name)
+        if (uchar(c) < 0x20 || std::strchr(":?*\"<>|\\", c))
+            return true;
+    return name.endsWith('.') || name.endsWith(' ');
+}
+
+bool isPlainAscii(const QByteArray &name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7F; });
+}
+
+// What one thread needs to copy files: its own buffer and source folder, and
+// the bytes of the copy at hand already counted in the job's progress.
+struct tCopyTools {
+    std::vector<char> buffer;
+    tSourceFolder folder;
+    qint64 counted = 0;
+    bool reports = false; // the job's own thread: reports progress while it copies
+    int jobFolder = -1;   // where this thread writes hidden copies
+    // verify: the hash of the data read for the copy at hand
+    std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t *)> hash{nullptr, XXH3_freeState};
+};
+
+// A file whose data a worker copies ahead of its turn; the job's thread takes
+// it over in list order.
+struct tSlot {
+    Pending p;
+    Fail f;
+    unsigned decisionsAtStart = 0; // how many questions the user had answered when the copy began
+    bool ready = false;
+};
 
 class Engine {
 public:
     Engine(const tFileOpRequest &r, tFileOpSystem &s, const FileOperationJob::DecisionHandler &d,
-           std::function<void(const tFileOpProgress &)> report, std::atomic<bool> &c)
-        : req(r), sys(s), decide(d), reportFn(std::move(report)), cancelled(c)
+           std::function<void(const tFileOpProgress &)> report, std::atomic<bool> &c, tPauseGate &g)
+        : req(r), sys(s), decide(d), reportFn(std::move(report)), cancelled(c), gate(g)
     {
         target = stripTrailingSlashes(req.Target);
         if (!target.endsWith('/'))
             target += '/';
+        mainTools.reports = true;
     }
 
     tFileOpResult run();
 
 private:
-    // per file
+    void scan(bool workersCanCopy);
+    void startWorkers();
+    void stopWorkers();
+    void workerLoop();
+    void takeOver(int i);
+    void dropCopiesAhead();
+    void waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s);
+    void accept(Pending &&p);
     void processFile(int i);
-    Fail copyFile(int i, bool followLinks, QByteArray &name, struct stat &st);
-    Fail copyData(int in, int out, const struct stat &st);
-    Fail publishTmpfile(int fd, const QByteArray &base, QByteArray &name);
-    Fail publishNamed(const QByteArray &tmp, const QByteArray &base, QByteArray &name);
-    Fail copySymlink(int i, QByteArray &name, struct stat &st);
-    Fail renameFile(int i, QByteArray &name, bool &crossDevice);
     Fail openTarget();
-    void flushBatch();
-
-    // outcome and decisions
+    void learnTarget();
+    void removeStaleTemporaries();
+    Fail checkName(const QByteArray &base, qint64 size);
+    bool refusesWindowsNames();
+    Fail moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice);
+    Fail copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
+    Fail copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
+    Fail copyData(int in, int out, const struct stat &st, tCopyTools &t);
+    Fail copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopyTools &t);
+    void addCopied(tCopyTools &t, qint64 bytes);
+    void hashZeros(tCopyTools &t, qint64 len);
+    void verifyBatch(std::vector<Pending> &data);
+    Fail readBack(Pending &p, tCopyTools &t);
+    void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
+    Fail copySymlink(int i, Pending &p);
+    Fail makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t);
+    int jobFolder(tCopyTools &t);
+    void removeJobFolders();
+    QByteArray temporaryName() { return TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix; }
+    // moved: a file moved out of the target folder itself, which may keep its name.
+    Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
+                  const struct stat *moved = nullptr);
+    Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
+    void dropPending(Pending &p);
+    void park(Pending &p);
+    void flush();
+    void pumpSync(bool force);
+    void startSync();
+    void finishSync();
+    void dropUnverified(std::vector<Pending> &data);
+    void syncLoop();
+    bool batchDue() const;
+    bool syncTarget(std::vector<Pending> &written);
+    void publish(std::vector<Pending> &written);
+    void settle(std::vector<Pending> &named);
     void markDone(int i, const QByteArray &name);
+    void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
     tFileOpDecision ask(int i, const Fail &f, int batchFiles);
+    void finishFile(int i);
     // The number to try after n was taken: past every number this job already
     // handed out for the same name, so many files of one name do not each
     // walk the taken names from (2) again.
@@ -237,28 +460,93 @@ private:
         return n;
     }
     void report(bool force);
+    qint64 scannedSize(int i) const { return scannedOk[i] && S_ISREG(scanned[i].st_mode) ? scanned[i].st_size : 0; }
+    bool hasNoClone(dev_t d);
+    bool hasNoCopyRange(dev_t d);
+    void learnNo(std::vector<dev_t> &v, dev_t d);
 
     const tFileOpRequest &req;
     tFileOpSystem &sys;
     const FileOperationJob::DecisionHandler &decide;
     std::function<void(const tFileOpProgress &)> reportFn;
     std::atomic<bool> &cancelled;
+    tPauseGate &gate;
 
+    // Set up before the workers start; only read while they run.
     QByteArray target;
     Fd targetFd;
-    tFileOpResult res;
-    std::vector<struct stat> scanned;
-    std::vector<char> scannedOk;
-    bool skipAll = false;
-    bool tmpfileWorks = true;
-    std::vector<dev_t> noClone, noCopyRange;
-    std::vector<char> buffer;
-    std::unordered_map<QByteArray, int> nextN; // the next number to try after a collision
-    std::vector<Pending> batch;
-    qint64 batchBytes = 0;
-    std::vector<int> retry;
-    unsigned tmpCounter = 0;
+    bool targetKnown = false;
+    dev_t targetDev = 0;
+    ino_t targetIno = 0;
+    // A FUSE driver that does not sit on a block device of its own: syncfs
+    // stops in the kernel there, so each copy is fsynced, and since some
+    // drivers (fusefat) do not pass even that on, the system is synced too.
+    // A driver on a block device (exFAT, NTFS) is reached by syncfs, which
+    // also flushes that device, as for a kernel file system.
+    bool targetIsPlainFuse = false;
+    bool targetIsFuse = false;
+    bool targetIsFat32 = false;
+    int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
+    tNewFile made;                // owner and group of a new file in the target; mode per file
+    bool modeKnown = true;        // false where a default ACL decides the mode of new files
+    mode_t umaskBits = 022;
+    pid_t self = ::getpid();
+    int openCopiesMax = OpenCopiesMax;
+    std::vector<struct stat> scanned;   // written by the scan before scannedUpTo passes the file
+    std::vector<char> scannedOk, listedTwice;
+    std::atomic<qint64> bytesTotal{0};
+    std::thread scanner;
+    std::mutex probeLock;
 
+    // Shared by the workers and the job's thread.
+    std::atomic<bool> tmpfileWorks{true};
+    std::atomic<int> openCopies{0};
+    std::atomic<unsigned> tmpCounter{0};
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<unsigned> decisions{0};
+    std::mutex learnedLock;
+    std::vector<dev_t> noClone, noCopyRange; // under learnedLock
+    std::mutex foldersLock;
+    std::vector<std::pair<QByteArray, Fd>> jobFolders; // under foldersLock
+
+    // The workers and the files they copy ahead (under queueLock).
+    std::vector<std::thread> workers;
+    std::vector<char> toWorker;
+    std::vector<tSlot> ahead; // file i in ahead[i % ahead.size()]
+    std::mutex queueLock;
+    std::condition_variable workReady, copyDone;
+    std::atomic<int> scannedUpTo{0}; // the files before it are looked at (changed under queueLock)
+    int dispatchNext = 0;  // the next file a worker may take
+    int takenUpTo = 0;     // the files before it are the job thread's now
+    int failuresOpen = 0;  // failed copies not yet taken over: no new work meanwhile
+    bool stopping = false;
+    bool syncDone = false;  // the sync thread finished its batch
+    bool syncOk = true;
+    int syncErr = 0;
+    bool syncQuit = false;
+    bool mainWaiting = false;
+    int workersWaiting = 0;
+
+    // The job's thread only.
+    bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
+    tNaming naming = tNaming::RenameNoReplace;
+    bool reserveByNode = true;    // the reserved name is made by mknod
+    Clock::time_point batchStart{};
+    tFileOpResult res;
+    tSourceFolder moveFolder;
+    tCopyTools mainTools;
+    bool skipAll = false;
+    std::unordered_map<QByteArray, int> nextN;
+    std::vector<Pending> written;   // copies whose data is not yet known to be on the disk
+    std::vector<Pending> named;     // copies named, their names not yet known to be on the disk
+    // The batch the sync thread works on: copies and names it makes durable.
+    std::vector<Pending> syncingData, syncingNames;
+    bool syncBusy = false;
+    std::thread syncer;
+    std::condition_variable syncWork;
+    Clock::time_point namedSince{};
+    qint64 writtenBytes = 0;
+    std::vector<int> retry;
     tFileOpProgress prog;
     Clock::time_point lastReport{};
 };
@@ -274,39 +562,63 @@ tFileOpResult Engine::run()
     prog.Phase = tFileOpPhase::Scanning;
     report(true);
 
-    // Totals for the progress window (speed and time left).
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         res.Files[i].Source = req.Sources[i];
-        const QByteArray &p = req.Sources[i];
-        const int r = req.Operation == tFileOpKind::Copy ? ::stat(p.constData(), &scanned[i])
-                                                         : ::lstat(p.constData(), &scanned[i]);
-        if (r == 0) {
-            scannedOk[i] = 1;
-            if (S_ISREG(scanned[i].st_mode))
-                prog.BytesTotal += scanned[i].st_size;
-        }
-    }
-
+    toWorker.assign(n, 0);
+    listedTwice.assign(n, 0);
+    const bool workersCanCopy = !openTarget();
     if (req.Check) {
+        // The checks want every file looked at before any is touched: the
+        // scan runs whole first, and the copies start after the answer.
+        scan(workersCanCopy);
         std::vector<char> isFile(static_cast<size_t>(n), 0);
         for (int i = 0; i < n; ++i)
             isFile[size_t(i)] = scannedOk[i] && !S_ISDIR(scanned[i].st_mode);
-        if (!req.Check(isFile)) {
+        if (!req.Check(req.Sources, isFile)) {
             res.Refused = true;
             prog.Phase = tFileOpPhase::Finished;
             report(true);
             return res;
         }
+    } else {
+        scanner = std::thread([this, workersCanCopy] { scan(workersCanCopy); });
     }
-
+    startWorkers();
     prog.Phase = tFileOpPhase::Working;
-    for (int i = 0; i < n && !cancelled.load(std::memory_order_relaxed); ++i)
-        processFile(i);
-    // Even after a cancel what was copied is made durable, and moved sources
-    // whose copies are safe are removed, so that the result tells the truth.
-    // Files of a batch whose sync failed are copied again when the user asks.
+    for (int i = 0; i < n && gate.pass(cancelled); ++i) {
+        if (i >= scannedUpTo) {
+            std::unique_lock<std::mutex> lock(queueLock);
+            mainWaiting = true;
+            copyDone.wait(lock, [&] { return i < scannedUpTo; });
+            mainWaiting = false;
+            if (cancelled.load())
+                break;
+        }
+        prog.CurrentIndex = i;
+        prog.CurrentFile = req.Sources[i];
+        report(false);
+        if (listedTwice[i])
+            markListedTwice(i);
+        else if (toWorker[i])
+            takeOver(i);
+        else
+            processFile(i);
+        std::lock_guard<std::mutex> lock(queueLock);
+        takenUpTo = i + 1;
+        if (workersWaiting > 0)
+            workReady.notify_all();
+    }
+    stopWorkers();
+    if (scanner.joinable())
+        scanner.join();
+    dropCopiesAhead();
+    // Even after a cancel what was copied is made durable and named, and moved
+    // sources whose copies are safe are removed, so that the result tells the
+    // truth. Files of a batch whose sync failed are copied again when the user
+    // asks.
     for (;;) {
-        flushBatch();
+        while (syncBusy || !written.empty() || !named.empty())
+            flush();
         if (retry.empty() || cancelled.load())
             break;
         std::vector<int> again;
@@ -318,6 +630,34 @@ tFileOpResult Engine::run()
         }
     }
     retry.clear();
+    if (syncer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            syncQuit = true;
+        }
+        syncWork.notify_one();
+        syncer.join();
+    }
+    removeJobFolders();
+
+    // The folder written into may have been renamed or replaced meanwhile: the
+    // descriptor kept writing into the real one, so name that one.
+    if (targetFd.get() >= 0) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", targetFd.get());
+        QByteArray real(PATH_MAX, '\0');
+        const ssize_t len = ::readlink(link, real.data(), size_t(real.size()));
+        struct stat st {};
+        if (len > 0 && len < real.size() && ::fstat(targetFd.get(), &st) == 0 && st.st_nlink > 0) {
+            real.truncate(len);
+            if (!real.endsWith('/'))
+                real += '/';
+            if (real != target)
+                for (tFileOpOutcome &o : res.Files)
+                    if (o.Status == tFileOpStatus::Done && o.FinalPath.startsWith(target))
+                        o.FinalPath = real + o.FinalPath.mid(target.size());
+        }
+    }
 
     res.Aborted = cancelled.load();
     prog.Phase = tFileOpPhase::Finished;
@@ -327,32 +667,243 @@ tFileOpResult Engine::run()
     return res;
 }
 
+// Totals for the progress window (speed and time left), the files listed
+// twice (the same device and inode is done once), and the files a worker may
+// copy before their turn: regular files that go to the target as a copy,
+// whose names the target can hold (the others, moves by rename, links, files
+// that were missing, ... are done on the job's thread in their turn). On a
+// thread of its own, ahead of the copies; this is the only look at the
+// sources before they are copied: a copy starts from the status taken here
+// and compares it with the file's after the copy.
+void Engine::scan(bool workersCanCopy)
+{
+    struct DevIno {
+        dev_t dev;
+        ino_t ino;
+        bool operator==(const DevIno &o) const { return dev == o.dev && ino == o.ino; }
+    };
+    struct DevInoHash {
+        size_t operator()(const DevIno &k) const { return std::hash<quint64>()(quint64(k.ino) * 1000003u ^ quint64(k.dev)); }
+    };
+    std::unordered_map<DevIno, int, DevInoHash> firstListing;
+    tSourceFolder folder;
+    const int n = int(req.Sources.size());
+    auto publishUpTo = [&](int end) {
+        std::lock_guard<std::mutex> lock(queueLock);
+        scannedUpTo = end;
+        if (mainWaiting)
+            copyDone.notify_one();
+        if (workersWaiting > 0)
+            workReady.notify_all();
+    };
+    for (int i = 0; i < n; ++i) {
+        if ((i & (ScanStep - 1)) == 0) {
+            publishUpTo(i);
+            if (cancelled.load(std::memory_order_relaxed))
+                break; // what is left unlooked at is not copied ahead
+        }
+        QByteArray name;
+        const int dir = folder.open(req.Sources[i], name);
+        struct stat &st = scanned[i];
+        if (name.isEmpty() || ::fstatat(dir, name.constData(), &st, req.Operation == tFileOpKind::Copy ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        scannedOk[i] = 1;
+        if (!S_ISDIR(st.st_mode) && !firstListing.emplace(DevIno{st.st_dev, st.st_ino}, i).second) {
+            listedTwice[i] = 1;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            continue;
+        bytesTotal += st.st_size;
+        if (!workersCanCopy || (req.Operation == tFileOpKind::Move && st.st_dev == targetDev))
+            continue;
+        const QByteArray base = baseName(req.Sources[i]);
+        if (base.isEmpty() || base == "." || base == ".." || checkName(base, st.st_size))
+            continue;
+        toWorker[i] = 1;
+    }
+    publishUpTo(n);
+}
+
+void Engine::startWorkers()
+{
+    const int n = int(toWorker.size());
+    int count = req.Threads > 0 ? req.Threads : WorkersPerCore * int(std::max(1u, std::thread::hardware_concurrency()));
+    count = std::min(count, n);
+    if (count <= 0)
+        return;
+    ahead.resize(size_t(std::min(Lookahead, n + count)));
+    for (int w = 0; w < count; ++w)
+        workers.emplace_back([this] { workerLoop(); });
+}
+
+void Engine::stopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        stopping = true;
+    }
+    workReady.notify_all();
+    for (std::thread &t : workers)
+        t.join();
+    workers.clear();
+}
+
+void Engine::workerLoop()
+{
+    tCopyTools tools;
+    const int n = int(toWorker.size());
+    const int window = int(ahead.size());
+    const bool follow = req.Operation == tFileOpKind::Copy;
+    for (;;) {
+        if (!gate.pass(cancelled))
+            return;
+        std::unique_lock<std::mutex> lock(queueLock);
+        ++workersWaiting;
+        workReady.wait(lock, [&] {
+            while (dispatchNext < scannedUpTo && !toWorker[dispatchNext])
+                ++dispatchNext;
+            return stopping || dispatchNext >= n
+                || (dispatchNext < scannedUpTo && dispatchNext < takenUpTo + window && failuresOpen == 0 && !gate.isSet());
+        });
+        --workersWaiting;
+        if (stopping || dispatchNext >= n)
+            return;
+        const int i = dispatchNext++;
+        tSlot &s = ahead[size_t(i % window)];
+        s.ready = false;
+        s.decisionsAtStart = decisions.load();
+        lock.unlock();
+
+        Pending p;
+        p.index = i;
+        p.removeSource = req.Operation == tFileOpKind::Move;
+        const Fail f = copyFile(i, follow, p, tools, &scanned[i]);
+
+        lock.lock();
+        s.p = std::move(p);
+        s.f = f;
+        s.ready = true;
+        if (f && !isCancelError(f))
+            ++failuresOpen;
+        if (mainWaiting)
+            copyDone.notify_one();
+    }
+}
+
+// Waits for a worker to finish the slot's copy; meanwhile the progress is
+// reported and a batch that has waited long enough is made durable and named.
+void Engine::waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s)
+{
+    while (!s.ready) {
+        mainWaiting = true;
+        copyDone.wait_for(lock, ReportEvery);
+        mainWaiting = false;
+        if (s.ready)
+            break;
+        if (syncDone && !gate.isSet()) {
+            lock.unlock();
+            pumpSync(false);
+            lock.lock();
+            continue;
+        }
+        lock.unlock();
+        report(false);
+        if (!gate.isSet())
+            pumpSync(false);
+        lock.lock();
+    }
+}
+
+// The job's thread takes over a copy made by a worker, in list order.
+void Engine::takeOver(int i)
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    tSlot &s = ahead[size_t(i % int(ahead.size()))];
+    waitForSlot(lock, s);
+    Pending p = std::move(s.p);
+    const Fail f = s.f;
+    const unsigned startedAt = s.decisionsAtStart;
+    s.ready = false;
+    lock.unlock();
+    if (isCancelError(f)) // left as not done; nothing of it stays in the target
+        return;
+    if (!f) {
+        accept(std::move(p));
+        return;
+    }
+    // A copy that failed after the user answered another failure (space was
+    // freed, a stick plugged in again) is tried once more before anyone is
+    // asked about it; the workers take no new file until this one is settled.
+    if (startedAt != decisions.load() || failed(i, f))
+        processFile(i);
+    else
+        finishFile(i);
+    lock.lock();
+    --failuresOpen;
+    workReady.notify_all();
+}
+
+// After a cancel the copies made ahead of their turn are dropped: the files
+// done are a start of the list, as with one thread.
+void Engine::dropCopiesAhead()
+{
+    for (tSlot &s : ahead) {
+        if (!s.ready)
+            continue;
+        s.ready = false;
+        if (!s.f) {
+            bytesDone -= s.p.size;
+            dropPending(s.p);
+        }
+    }
+}
+
+// A copy whose data is written: it waits in the batch for the sync.
+void Engine::accept(Pending &&p)
+{
+    if (p.symlink) {
+        if (named.empty())
+            namedSince = Clock::now();
+        named.push_back(std::move(p));
+    } else {
+        if (written.empty())
+            batchStart = Clock::now();
+        writtenBytes += p.size;
+        if (p.out.get() >= 0 && openCopies > openCopiesMax)
+            park(p);
+        written.push_back(std::move(p));
+    }
+    pumpSync(false);
+}
+
 void Engine::report(bool force)
 {
     const auto now = Clock::now();
     if (!force && now - lastReport < ReportEvery)
         return;
     lastReport = now;
+    prog.BytesDone = bytesDone.load();
+    prog.BytesTotal = bytesTotal.load();
     if (reportFn)
         reportFn(prog);
 }
 
-tFileOpDecision Engine::ask(int i, const Fail &f, int batchFiles)
+tFileOpDecision Engine::ask(int i, const Fail &f, int batch)
 {
     if (cancelled.load())
         return tFileOpDecision::Cancel;
-    if (skipAll)
-        return tFileOpDecision::Skip;
-    if (!decide)
+    if (skipAll || !decide)
         return tFileOpDecision::Skip;
     tFileOpError e;
     e.Index = i;
     e.Source = req.Sources[i];
     e.Error = f.err;
     e.Step = f.step;
-    e.Reason = reasonText(f.err);
-    e.BatchFiles = batchFiles;
+    e.Reason = reasonText(f);
+    e.BatchFiles = batch;
     const tFileOpDecision d = decide(e);
+    ++decisions;
     if (d == tFileOpDecision::SkipAll)
         skipAll = true;
     if (d == tFileOpDecision::Cancel)
@@ -362,15 +913,24 @@ tFileOpDecision Engine::ask(int i, const Fail &f, int batchFiles)
     return d;
 }
 
-bool Engine::failed(int i, const Fail &f, int batchFiles)
+bool Engine::failed(int i, const Fail &f, int batch)
 {
     tFileOpOutcome &o = res.Files[i];
     o.Status = tFileOpStatus::Failed;
     o.FinalPath.clear();
     o.Error = f.err;
     o.Step = f.step;
-    o.Reason = reasonText(f.err);
-    return ask(i, f, batchFiles) == tFileOpDecision::Retry;
+    o.Reason = reasonText(f);
+    // A name or a size the target cannot hold fails the same way again.
+    if (f.step == tFileOpStep::NameRefused || f.step == tFileOpStep::TooLarge)
+        return false;
+    return ask(i, f, batch) == tFileOpDecision::Retry;
+}
+
+void Engine::finishFile(int i)
+{
+    ++prog.FilesDone;
+    report(false);
 }
 
 void Engine::markDone(int i, const QByteArray &name)
@@ -381,235 +941,570 @@ void Engine::markDone(int i, const QByteArray &name)
     o.Error = 0;
     o.Step = tFileOpStep::None;
     o.Reason.clear();
+    struct stat st {};
+    if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        o.Published = FileStampOf(st);
+    finishFile(i);
+}
+
+void Engine::markListedTwice(int i)
+{
+    tFileOpOutcome &o = res.Files[i];
+    const Fail f{0, tFileOpStep::ListedTwice};
+    o.Status = tFileOpStatus::Failed;
+    o.Step = f.step;
+    o.Reason = reasonText(f);
+    finishFile(i);
 }
 
 Fail Engine::openTarget()
 {
-    if (targetFd.get() >= 0)
-        return {};
-    const int fd = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return {errno, tFileOpStep::OpenTarget};
-    targetFd.reset(fd);
+    if (targetFd.get() < 0) {
+        const int fd = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return {errno, tFileOpStep::OpenTarget};
+        targetFd.reset(fd);
+    }
+    if (!targetKnown) {
+        targetKnown = true;
+        learnTarget();
+    }
     return {};
 }
 
+void Engine::learnTarget()
+{
+    struct stat st {};
+    if (::fstat(targetFd.get(), &st) == 0) {
+        targetDev = st.st_dev;
+        targetIno = st.st_ino;
+    }
+    // What a new file gets without asking: this process's owner, the folder's
+    // group where the folder says so, the mode less the umask.
+    made.uid = ::geteuid();
+    made.gid = (st.st_mode & S_ISGID) ? st.st_gid : ::getegid();
+    modeKnown = ::fgetxattr(targetFd.get(), "system.posix_acl_default", nullptr, 0) < 0;
+    if (FILE *f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "Umask:", 6) == 0)
+                umaskBits = mode_t(std::strtoul(line + 6, nullptr, 8));
+        std::fclose(f);
+    }
+    struct statfs fs {};
+    if (::fstatfs(targetFd.get(), &fs) == 0)
+        targetIsFuse = fs.f_type == FuseSuperMagic;
+    QByteArray type;
+    targetIsFat32 = IsFat32Folder(targetFd.get(), &type);
+    targetIsPlainFuse = targetIsFuse && type != "fuseblk";
+    struct rlimit lim {};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+        openCopiesMax = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 4, OpenCopiesMax));
+    removeStaleTemporaries();
+}
+
+// Removes a job folder left by a job that was killed: the files in it, then
+// the folder (nothing else is ever made in one).
+void removeFolderOfFiles(int parent, const QByteArray &name)
+{
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR *d = ::fdopendir(fd)) {
+        while (dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                ::unlinkat(fd, e->d_name, 0);
+        ::closedir(d);
+    } else {
+        ::close(fd);
+    }
+    ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// A job that was killed leaves its hidden temporaries behind where the target
+// has no unnamed files; their names carry the process id, so those of
+// processes that are gone are removed.
+void Engine::removeStaleTemporaries()
+{
+    const int fd = ::openat(targetFd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    std::vector<QByteArray> stale;
+    while (dirent *e = ::readdir(d)) {
+        const char *n = e->d_name;
+        if (std::strncmp(n, TempPrefix, sizeof TempPrefix - 1) != 0)
+            continue;
+        const QByteArray name(n);
+        if (!name.endsWith(TempSuffix))
+            continue;
+        const QByteArray mid = name.mid(sizeof TempPrefix - 1, name.size() - int(sizeof TempPrefix - 1) - int(sizeof TempSuffix - 1));
+        const int dash = mid.indexOf('-');
+        bool ok = false;
+        const long pid = mid.left(dash).toLong(&ok);
+        if (!ok || dash <= 0 || pid <= 0 || pid == self)
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            stale.push_back(name);
+    }
+    ::closedir(d);
+    for (const QByteArray &name : stale)
+        if (::unlinkat(targetFd.get(), name.constData(), 0) != 0 && (errno == EISDIR || errno == EPERM))
+            removeFolderOfFiles(targetFd.get(), name);
+}
+
+// Refuses up front what the target cannot hold, before any data is copied.
+Fail Engine::checkName(const QByteArray &base, qint64 size)
+{
+    if (targetIsFat32 && size > Fat32MaxFileSize)
+        return {EFBIG, tFileOpStep::TooLarge};
+    if (hasWindowsRefusedName(base) && refusesWindowsNames())
+        return {EINVAL, tFileOpStep::NameRefused};
+    return {};
+}
+
+bool Engine::refusesWindowsNames()
+{
+    std::lock_guard<std::mutex> lock(probeLock);
+    if (windowsNames < 0) {
+        // One hidden name with a colon tells whether the target follows the
+        // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
+        // drivers refuse it with ENOENT, EPERM or EINVAL alike, or accept a
+        // trailing dot or blank that Windows could not open later.
+        const QByteArray probe = TempPrefix + QByteArray::number(self) + "-probe:" + TempSuffix;
+        const int fd = ::openat(targetFd.get(), probe.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlinkat(targetFd.get(), probe.constData(), 0);
+            windowsNames = 0;
+        } else {
+            windowsNames = (errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EILSEQ) ? 1 : 0;
+        }
+    }
+    return windowsNames == 1;
+}
+
+// One file on the job's own thread, from a fresh look at the source: those
+// no worker copies, and those tried again.
 void Engine::processFile(int i)
 {
     prog.CurrentIndex = i;
     prog.CurrentFile = req.Sources[i];
     report(false);
-    const qint64 bytesBefore = prog.BytesDone;
-    for (;;) {
-        prog.BytesDone = bytesBefore;
+    for (int attempt = 0;; ++attempt) {
         Fail f = openTarget();
-        QByteArray name;
-        struct stat st {};
-        bool crossDevice = false;
-        bool pending = false;
-        if (!f) {
-            if (req.Operation == tFileOpKind::Move) {
-                f = renameFile(i, name, crossDevice);
-                if (!f && crossDevice) {
-                    f = copyFile(i, false, name, st);
-                    if (f.err == ELOOP && f.step == tFileOpStep::OpenSource)
-                        f = copySymlink(i, name, st);
-                    pending = !f;
-                }
-            } else {
-                f = copyFile(i, true, name, st);
-                pending = !f;
+        Pending p;
+        p.index = i;
+        bool crossDevice = req.Operation == tFileOpKind::Copy;
+        if (!f && req.Operation == tFileOpKind::Move) {
+            QByteArray name;
+            f = moveByRename(i, attempt > 0, name, crossDevice);
+            if (!f && !crossDevice) { // renamed: nothing to copy or sync
+                bytesDone += scannedSize(i);
+                markDone(i, name);
+                return;
             }
+            p.removeSource = true;
         }
-        if (isCancelError(f)) { // left as not done; nothing of it stays in the target
-            prog.BytesDone = bytesBefore;
+        if (!f) {
+            f = copyFile(i, req.Operation == tFileOpKind::Copy, p, mainTools, nullptr);
+            if (f.err == ELOOP && f.step == tFileOpStep::OpenSource && p.removeSource)
+                f = copySymlink(i, p);
+        }
+        if (isCancelError(f)) // left as not done; nothing of it stays in the target
             return;
-        }
         if (!f) {
-            markDone(i, name);
-            if (pending) {
-                batch.push_back({i, name, req.Operation == tFileOpKind::Move, st});
-                if (S_ISREG(st.st_mode))
-                    batchBytes += st.st_size;
-            }
-            if (!pending || !crossDevice)
-                prog.BytesDone = bytesBefore + (scannedOk[i] && S_ISREG(scanned[i].st_mode) ? scanned[i].st_size : 0);
-            ++prog.FilesDone;
-            report(false);
-            if (crossDevice && (batchBytes >= MoveBatchBytes || int(batch.size()) >= MoveBatchFiles))
-                flushBatch();
+            accept(std::move(p));
             return;
         }
         if (!failed(i, f)) {
-            ++prog.FilesDone;
+            finishFile(i);
             return;
         }
     }
 }
 
 // Moves within one file system by renaming; crossDevice tells the caller to copy.
-Fail Engine::renameFile(int i, QByteArray &name, bool &crossDevice)
+Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice)
 {
     const QByteArray &src = req.Sources[i];
     const QByteArray base = baseName(src);
     if (base.isEmpty() || base == "." || base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
-    struct stat st {};
-    if (::lstat(src.constData(), &st) != 0)
+    // The status taken when the job started serves the first try (a rename
+    // is as racy with one taken a moment ago); a retry looks again.
+    struct stat st = scanned[i];
+    if ((fresh || !scannedOk[i]) && ::lstat(src.constData(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (S_ISDIR(st.st_mode))
         return {EISDIR, tFileOpStep::NotAFile};
-    int n = 1;
-    for (;;) {
-        name = CollisionName(base, n);
-        int r = ::renameat2(AT_FDCWD, src.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // No RENAME_NOREPLACE here: a hard link is just as atomic about the name.
-            r = ::linkat(AT_FDCWD, src.constData(), targetFd.get(), name.constData(), 0);
-            if (r == 0 && ::unlink(src.constData()) != 0) {
-                const int e = errno;
-                ::unlinkat(targetFd.get(), name.constData(), 0);
-                return {e, tFileOpStep::Rename};
-            }
+    if (st.st_dev != targetDev) { // another file system: no rename can do it
+        crossDevice = true;
+        return {};
+    }
+    if (Fail f = checkName(base, S_ISREG(st.st_mode) ? st.st_size : 0))
+        return f;
+    QByteArray from;
+    const int dir = moveFolder.open(src, from);
+    const bool inTarget = dir != AT_FDCWD && moveFolder.st.st_dev == targetDev && moveFolder.st.st_ino == targetIno;
+    Fail f = giveName(dir, from, false, base, name, inTarget ? &st : nullptr);
+    if (f.err == EXDEV) {
+        crossDevice = true;
+        return {};
+    }
+    if (f.step == tFileOpStep::Publish)
+        f.step = f.err == ENOENT ? tFileOpStep::OpenSource : tFileOpStep::Rename;
+    return f;
+}
+
+// The copy is created with the source's permission bits (set-ID bits only
+// once the owner is settled; the umask applies), so that most copies need no
+// chmod afterwards.
+Fail Engine::makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t)
+{
+    // The copy is written where nobody sees it: an unnamed file where the
+    // file system has them, a hidden name otherwise.
+    if (tmpfileWorks.load() && unnamed) {
+        p.out.reset(::openat(targetFd.get(), ".", O_TMPFILE | (req.Verify ? O_RDWR : O_WRONLY) | O_CLOEXEC, mode));
+        if (p.out.get() >= 0) {
+            ++openCopies;
+            return {};
         }
-        if (r == 0)
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return {errno, tFileOpStep::CreateTarget};
+        tmpfileWorks.store(false);
+    }
+    p.tmpDir = jobFolder(t);
+    for (;;) {
+        p.tmp = temporaryName();
+        p.out.reset(::openat(p.tmpDir, p.tmp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+        if (p.out.get() >= 0)
             return {};
         const int e = errno;
-        if (e == EXDEV) {
-            crossDevice = true;
-            return {};
-        }
-        if (e == EEXIST) {
-            // The source already lies in the target under this very name.
-            struct stat there {};
-            if (::fstatat(targetFd.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
-                && there.st_dev == st.st_dev && there.st_ino == st.st_ino && name == base
-                && SameDirectory(dirName(src), target))
-                return {};
-            if (!req.RenameOnCollision)
-                return {EEXIST, tFileOpStep::Rename};
-            n = nextCollisionNumber(base, n);
-            continue;
-        }
-        return {e, e == ENOENT ? tFileOpStep::OpenSource : tFileOpStep::Rename};
+        p.tmp.clear();
+        if (e != EEXIST)
+            return {e, tFileOpStep::CreateTarget};
     }
 }
 
-Fail Engine::copyFile(int i, bool followLinks, QByteArray &name, struct stat &st)
+// On a FUSE stick hidden copies are made in a hidden folder of the job's in
+// the target, one per thread: the target folder, which may be large, then
+// sees only each copy's final name given (the drivers' creates cost more the
+// more names a folder holds). On a kernel file system a name given from
+// another folder costs more than the create it spares: the copies are made
+// in the target. Where no folder can be made, the target itself serves.
+int Engine::jobFolder(tCopyTools &t)
+{
+    if (t.jobFolder >= 0)
+        return t.jobFolder;
+    if (!targetIsFuse)
+        return t.jobFolder = targetFd.get();
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray name = temporaryName();
+        if (::mkdirat(targetFd.get(), name.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        Fd fd(::openat(targetFd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0) {
+            ::unlinkat(targetFd.get(), name.constData(), AT_REMOVEDIR);
+            break;
+        }
+        t.jobFolder = fd.get();
+        std::lock_guard<std::mutex> lock(foldersLock);
+        jobFolders.emplace_back(name, std::move(fd));
+        return t.jobFolder;
+    }
+    t.jobFolder = targetFd.get();
+    return t.jobFolder;
+}
+
+// At the end every hidden copy has its name or was dropped: the job folders
+// are empty.
+void Engine::removeJobFolders()
+{
+    for (auto &[name, fd] : jobFolders) {
+        fd.reset();
+        ::unlinkat(targetFd.get(), name.constData(), AT_REMOVEDIR);
+    }
+    jobFolders.clear();
+}
+
+// An unnamed copy gets a hidden name and its descriptor is closed; it is
+// named like any hidden copy later. Where that fails it simply stays open.
+void Engine::park(Pending &p)
+{
+    const QByteArray tmp = temporaryName();
+    const int dir = jobFolder(mainTools);
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
+    const int r = linkByDescriptor ? ::linkat(p.out.get(), "", dir, tmp.constData(), AT_EMPTY_PATH)
+                                   : ::linkat(AT_FDCWD, procPath, dir, tmp.constData(), AT_SYMLINK_FOLLOW);
+    if (r != 0)
+        return;
+    p.tmp = tmp;
+    p.tmpDir = dir;
+    p.out.reset();
+    --openCopies;
+}
+
+void Engine::dropPending(Pending &p)
+{
+    if (p.out.get() >= 0 && p.tmp.isEmpty())
+        --openCopies;
+    p.out.reset();
+    if (!p.tmp.isEmpty())
+        ::unlinkat(p.tmpDir, p.tmp.constData(), 0);
+    p.tmp.clear();
+}
+
+// Counts bytes of the copy at hand in the job's progress.
+void Engine::addCopied(tCopyTools &t, qint64 bytes)
+{
+    t.counted += bytes;
+    bytesDone += bytes;
+    if (t.reports)
+        report(false);
+}
+
+// A hole reads back as zeros: a verified copy hashes them too.
+void Engine::hashZeros(tCopyTools &t, qint64 len)
+{
+    if (!req.Verify || len <= 0)
+        return;
+    static const std::vector<char> zeros(BufferBytes, 0);
+    for (; len > 0; len -= qint64(zeros.size()))
+        XXH3_128bits_update(t.hash.get(), zeros.data(), size_t(std::min<qint64>(len, qint64(zeros.size()))));
+}
+
+// Reads a copy whose data is on the disk back from the disk: its cached
+// pages, clean since the sync, are dropped first, so that what is read is
+// what the disk holds. Compares it with what was read from the source.
+Fail Engine::readBack(Pending &p, tCopyTools &t)
+{
+    Fd own;
+    int fd = p.out.get(); // an unnamed copy is open for reading too
+    if (!p.tmp.isEmpty()) {
+        own.reset(::openat(p.tmpDir, p.tmp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (own.get() < 0)
+            return {errno, tFileOpStep::CopyData};
+        fd = own.get();
+    }
+    (void)sys.fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    (void)sys.fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!t.hash)
+        t.hash.reset(XXH3_createState());
+    if (t.buffer.empty())
+        t.buffer.resize(BufferBytes);
+    XXH3_128bits_reset(t.hash.get());
+    for (off_t at = 0;;) {
+        if (!gate.pass(cancelled))
+            return {ECANCELED, tFileOpStep::CopyData};
+        const ssize_t r = ::pread(fd, t.buffer.data(), t.buffer.size(), at);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return {errno, tFileOpStep::CopyData};
+        }
+        if (r == 0)
+            break;
+        XXH3_128bits_update(t.hash.get(), t.buffer.data(), size_t(r));
+        at += r;
+    }
+    if (!XXH128_isEqual(XXH3_128bits_digest(t.hash.get()), p.hash))
+        return {EIO, tFileOpStep::Verify};
+    return {};
+}
+
+// Reads a synced batch back, several copies at once (a read from the disk
+// mostly waits).
+void Engine::verifyBatch(std::vector<Pending> &data)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        tCopyTools tools;
+        for (size_t k; (k = next++) < data.size();)
+            data[k].checked = readBack(data[k], tools);
+    };
+    const int count = std::min<int>(int(data.size()), WorkersPerCore * int(std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> readers;
+    for (int k = 1; k < count; ++k)
+        readers.emplace_back(work);
+    work();
+    for (std::thread &r : readers)
+        r.join();
+}
+
+// Copies the source into a temporary in the target, on any thread. known is
+// the source's status from the job's start (then the job's thread has checked
+// its name already); without it the source is looked at afresh. What the copy
+// counted in the progress stays counted only when it succeeds.
+Fail Engine::copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known)
+{
+    t.counted = 0;
+    const Fail f = copyFileData(i, followLinks, p, t, known);
+    if (f)
+        bytesDone -= t.counted;
+    else
+        bytesDone += p.size - t.counted;
+    t.counted = 0;
+    return f;
+}
+
+Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known)
 {
     const QByteArray &src = req.Sources[i];
-    const QByteArray base = baseName(src);
-    if (base.isEmpty() || base == "." || base == "..")
+    p.base = baseName(src);
+    if (p.base.isEmpty() || p.base == "." || p.base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
-    Fd in(::open(src.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
+    QByteArray name;
+    const int dir = t.folder.open(src, name);
+    Fd in(::openat(dir, name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
     if (in.get() < 0)
         return {errno, tFileOpStep::OpenSource};
-    if (::fstat(in.get(), &st) != 0)
+    // The status from the job's start serves: the check after the copy finds
+    // any file replaced or written to since.
+    struct stat &st = p.src;
+    if (known)
+        st = *known;
+    else if (::fstat(in.get(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (!S_ISREG(st.st_mode))
         return {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, tFileOpStep::NotAFile};
-
-    // The copy is written where nobody sees it: an unnamed file where the
-    // file system has them, a hidden name otherwise.
-    Fd out;
-    QByteArray tmpName;
-    if (tmpfileWorks) {
-        out.reset(::openat(targetFd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (out.get() < 0) {
-            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-                tmpfileWorks = false;
-            else
-                return {errno, tFileOpStep::CreateTarget};
-        }
-    }
-    if (!tmpfileWorks) {
-        for (;;) {
-            tmpName = ".kovrin-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++tmpCounter) + ".part";
-            out.reset(::openat(targetFd.get(), tmpName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-            if (out.get() >= 0)
-                break;
-            if (errno != EEXIST)
-                return {errno, tFileOpStep::CreateTarget};
-        }
-    }
-    auto dropTemp = [&] {
-        out.reset();
-        if (!tmpName.isEmpty())
-            ::unlinkat(targetFd.get(), tmpName.constData(), 0);
-    };
-
-    Fail f = copyData(in.get(), out.get(), st);
-    if (f) {
-        dropTemp();
+    if (!known)
+        if (Fail f = checkName(p.base, st.st_size))
+            return f;
+    if (st.st_size >= SequentialFrom)
+        (void)sys.fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Where a default ACL of the folder decides the mode of new files, the
+    // copy stays private until its own mode is set. Unnamed copies hold a
+    // descriptor each until they are named: past the budget a copy is
+    // written under a hidden name instead.
+    const bool unnamed = st.st_size >= UnnamedFrom && openCopies.load() < openCopiesMax;
+    if (Fail f = makeTemporary(p, modeKnown ? (st.st_mode & 0777) : 0600, unnamed, t))
         return f;
-    }
-    // Permission bits and times of the source; a file system that cannot
-    // keep them still gets the data.
-    (void)::fchmod(out.get(), st.st_mode & 0777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out.get(), times);
 
-    if (tmpName.isEmpty()) {
-        f = publishTmpfile(out.get(), base, name);
+    // A source written to while it is copied is copied once more from the
+    // start; if it changes again the file fails rather than arrive as a
+    // mixture of two versions.
+    if (req.Verify && !t.hash)
+        t.hash.reset(XXH3_createState());
+    for (int attempt = 0;; ++attempt) {
+        if (req.Verify)
+            XXH3_128bits_reset(t.hash.get());
+        Fail f = copyData(in.get(), p.out.get(), st, t);
+        // fusefat refuses the last clusters below 4 GiB with EPERM.
+        if (f.step == tFileOpStep::CopyData && (f.err == EFBIG || (f.err == EPERM && targetIsFat32)))
+            f.step = tFileOpStep::TooLarge;
         if (f) {
-            dropTemp();
+            dropPending(p);
             return f;
         }
-        if (::close(out.release()) != 0 && errno != EINTR) {
+        struct stat now {};
+        if (::fstat(in.get(), &now) != 0) {
             const int e = errno;
-            ::unlinkat(targetFd.get(), name.constData(), 0);
+            dropPending(p);
+            return {e, tFileOpStep::OpenSource};
+        }
+        if (sameSource(now, st))
+            break;
+        if (attempt == 1 || !S_ISREG(now.st_mode)) {
+            dropPending(p);
+            return S_ISREG(now.st_mode) ? Fail{EBUSY, tFileOpStep::ChangedDuringCopy} : Fail{EINVAL, tFileOpStep::NotAFile};
+        }
+        st = now;
+        bytesDone -= t.counted;
+        t.counted = 0;
+        if (::ftruncate(p.out.get(), 0) != 0 || ::lseek(in.get(), 0, SEEK_SET) != 0
+            || ::lseek(p.out.get(), 0, SEEK_SET) != 0) {
+            const int e = errno;
+            dropPending(p);
             return {e, tFileOpStep::CopyData};
         }
-    } else {
-        if (::close(out.release()) != 0 && errno != EINTR) {
+    }
+    if (req.Verify)
+        p.hash = XXH3_128bits_digest(t.hash.get());
+    tNewFile as = made;
+    as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
+    CopyFileMetadata(in.get(), p.out.get(), st, as);
+    p.size = st.st_size;
+    if (p.removeSource) { // the copy's inode, to find it unchanged before the source goes
+        struct stat copy {};
+        if (::fstat(p.out.get(), &copy) != 0) {
             const int e = errno;
-            ::unlinkat(targetFd.get(), tmpName.constData(), 0);
+            dropPending(p);
             return {e, tFileOpStep::CopyData};
         }
-        f = publishNamed(tmpName, base, name);
-        if (f) {
-            ::unlinkat(targetFd.get(), tmpName.constData(), 0);
-            return f;
+        p.ino = copy.st_ino;
+    }
+    if (targetIsFat32 && targetIsFuse) {
+        // fusefat wraps a write at 4 GiB around to the start of the file and
+        // answers success: a copy of another size than its source is not
+        // published.
+        struct stat copy {};
+        if (::fstat(p.out.get(), &copy) != 0 || copy.st_size != st.st_size) {
+            dropPending(p);
+            return {EFBIG, targetIsFat32 ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
+        }
+    }
+    if (!p.tmp.isEmpty()) {
+        // A hidden copy needs no descriptor to be named (see targetIsPlainFuse).
+        if (targetIsPlainFuse && sys.fsync(p.out.get()) != 0) {
+            const int e = errno;
+            dropPending(p);
+            return {e, tFileOpStep::Sync};
+        }
+        if (::close(p.out.release()) != 0 && errno != EINTR) {
+            const int e = errno;
+            dropPending(p);
+            return {e, tFileOpStep::CopyData};
         }
     }
     return {};
 }
 
-Fail Engine::copyData(int in, int out, const struct stat &st)
+bool Engine::hasNoClone(dev_t d)
 {
-    const qint64 start = prog.BytesDone;
-    auto contains = [](const std::vector<dev_t> &v, dev_t d) { return std::find(v.begin(), v.end(), d) != v.end(); };
-    if (st.st_size > 0 && !contains(noClone, st.st_dev)) {
-        if (sys.clone(in, out) == 0) {
-            prog.BytesDone = start + st.st_size;
-            return {};
-        }
-        const int e = errno;
-        if (e == EOPNOTSUPP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS || e == EPERM)
-            noClone.push_back(st.st_dev);
-        // Whatever the reason, the plain copy below reports real errors itself.
-    }
+    std::lock_guard<std::mutex> lock(learnedLock);
+    return std::find(noClone.begin(), noClone.end(), d) != noClone.end();
+}
+
+bool Engine::hasNoCopyRange(dev_t d)
+{
+    std::lock_guard<std::mutex> lock(learnedLock);
+    return std::find(noCopyRange.begin(), noCopyRange.end(), d) != noCopyRange.end();
+}
+
+void Engine::learnNo(std::vector<dev_t> &v, dev_t d)
+{
+    std::lock_guard<std::mutex> lock(learnedLock);
+    if (std::find(v.begin(), v.end(), d) == v.end())
+        v.push_back(d);
+}
+
+// Copies len bytes from the file position of in to that of out.
+Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopyTools &t)
+{
     qint64 copied = 0;
-    bool plain = st.st_size == 0 || contains(noCopyRange, st.st_dev);
-    while (!plain) {
-        if (cancelled.load(std::memory_order_relaxed))
+    while (!plain && copied < len) {
+        if (!gate.pass(cancelled))
             return {ECANCELED, tFileOpStep::CopyData};
-        const ssize_t r = sys.copyRange(in, out, size_t(CopyChunk));
+        const ssize_t r = sys.copyRange(in, out, size_t(std::min(CopyChunk, len - copied)));
         if (r > 0) {
+            startWriteBack(out, len, r);
             copied += r;
-            prog.BytesDone = start + copied;
-            report(false);
-            // The size seen at open is the copy's snapshot; stopping there saves
-            // a call per small file. A moved source that grew meanwhile is
-            // caught by the unchanged-source check before it is removed.
-            if (copied >= st.st_size)
-                return {};
+            addCopied(t, r);
             continue;
         }
         if (r == 0) {
             if (copied == 0) // some file systems answer 0 for data they cannot splice
                 plain = true;
-            else
+            else // the source shrank: the check after the copy sees it
                 return {};
             break;
         }
@@ -618,18 +1513,18 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
             continue;
         if (e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOSYS || e == EBADF || e == ETXTBSY) {
             if (copied == 0)
-                noCopyRange.push_back(st.st_dev);
+                learnNo(noCopyRange, dev);
             plain = true; // file positions are where copy_file_range left them
             break;
         }
         return {e, tFileOpStep::CopyData};
     }
-    if (buffer.empty())
-        buffer.resize(BufferBytes);
-    for (;;) {
-        if (cancelled.load(std::memory_order_relaxed))
+    if (t.buffer.empty())
+        t.buffer.resize(BufferBytes);
+    while (copied < len) {
+        if (!gate.pass(cancelled))
             return {ECANCELED, tFileOpStep::CopyData};
-        const ssize_t r = ::read(in, buffer.data(), buffer.size());
+        const ssize_t r = ::read(in, t.buffer.data(), size_t(std::min<qint64>(qint64(t.buffer.size()), len - copied)));
         if (r == 0)
             return {};
         if (r < 0) {
@@ -637,9 +1532,11 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
                 continue;
             return {errno, tFileOpStep::CopyData};
         }
+        if (req.Verify)
+            XXH3_128bits_update(t.hash.get(), t.buffer.data(), size_t(r));
         ssize_t off = 0;
         while (off < r) {
-            const ssize_t w = sys.write(out, buffer.data() + off, size_t(r - off));
+            const ssize_t w = sys.write(out, t.buffer.data() + off, size_t(r - off));
             if (w < 0) {
                 if (errno == EINTR)
                     continue;
@@ -649,59 +1546,85 @@ Fail Engine::copyData(int in, int out, const struct stat &st)
                 return {ENOSPC, tFileOpStep::CopyData};
             off += w;
         }
+        startWriteBack(out, len, r);
         copied += r;
-        prog.BytesDone = start + copied;
-        report(false);
+        addCopied(t, r);
     }
+    return {};
 }
 
-// Gives an unnamed file its name; the link fails on a taken name, so the
-// check and the creation are one step.
-Fail Engine::publishTmpfile(int fd, const QByteArray &base, QByteArray &name)
+// A large copy is written to the disk while the next part is read, rather
+// than all at the sync of its batch: copying and writing overlap.
+void Engine::startWriteBack(int out, qint64 spanLen, qint64 justWritten)
 {
-    char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    int n = 1;
-    for (;;) {
-        name = CollisionName(base, n);
-        int r = ::linkat(AT_FDCWD, procPath, targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
-        if (r != 0 && errno == ENOENT) // no /proc: the descriptor itself (needs the right capability)
-            r = ::linkat(fd, "", targetFd.get(), name.constData(), AT_EMPTY_PATH);
-        if (r == 0)
+    if (spanLen < UnnamedFrom || targetIsFuse)
+        return;
+    const off_t end = ::lseek(out, 0, SEEK_CUR);
+    if (end >= justWritten)
+        (void)::sync_file_range(out, end - justWritten, justWritten, SYNC_FILE_RANGE_WRITE);
+}
+
+Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
+{
+    // A verified copy is read through this program, so that what it read
+    // can be compared with what the disk gives back.
+    if (st.st_size > 0 && !req.Verify && !hasNoClone(st.st_dev)) {
+        if (sys.clone(in, out) == 0) { // shares the extents, holes included
+            addCopied(t, st.st_size - t.counted);
             return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::Publish};
-        if (!req.RenameOnCollision)
-            return {EEXIST, tFileOpStep::Publish};
-        n = nextCollisionNumber(base, n);
-    }
-}
-
-Fail Engine::publishNamed(const QByteArray &tmp, const QByteArray &base, QByteArray &name)
-{
-    int n = 1;
-    for (;;) {
-        name = CollisionName(base, n);
-        int r = ::renameat2(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            r = ::linkat(targetFd.get(), tmp.constData(), targetFd.get(), name.constData(), 0);
-            if (r == 0)
-                ::unlinkat(targetFd.get(), tmp.constData(), 0);
         }
-        if (r == 0)
-            return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::Publish};
-        if (!req.RenameOnCollision)
-            return {EEXIST, tFileOpStep::Publish};
-        n = nextCollisionNumber(base, n);
+        const int e = errno;
+        if (e == EOPNOTSUPP || e == ENOTTY || e == EXDEV || e == EINVAL || e == ENOSYS || e == EPERM)
+            learnNo(noClone, st.st_dev);
+        // Whatever the reason, the copy below reports real errors itself.
     }
+    bool plain = st.st_size == 0 || req.Verify || hasNoCopyRange(st.st_dev);
+    // Fewer blocks than the size needs: there are holes. Only the data is
+    // copied, as cp does, and the holes stay holes.
+    if (st.st_size > 0 && qint64(st.st_blocks) * 512 < st.st_size) {
+        qint64 pos = 0;
+        bool holesKnown = true;
+        while (pos < st.st_size) {
+            const off_t data = ::lseek(in, pos, SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO) // nothing but a hole up to the end
+                    break;
+                if (pos == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) { // no hole search here
+                    holesKnown = false;
+                    break;
+                }
+                return {errno, tFileOpStep::CopyData};
+            }
+            off_t hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0)
+                return {errno, tFileOpStep::CopyData};
+            hole = std::min<off_t>(hole, st.st_size);
+            if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
+                return {errno, tFileOpStep::CopyData};
+            hashZeros(t, data - pos);
+            addCopied(t, data - t.counted); // a hole counts as copied
+            if (Fail f = copySpan(in, out, hole - data, plain, st.st_dev, t))
+                return f;
+            pos = hole;
+        }
+        if (holesKnown) {
+            hashZeros(t, st.st_size - pos);
+            if (::ftruncate(out, st.st_size) != 0)
+                return {errno, errno == EFBIG ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
+            addCopied(t, st.st_size - t.counted);
+            return {};
+        }
+        if (::lseek(in, 0, SEEK_SET) < 0)
+            return {errno, tFileOpStep::CopyData};
+    }
+    return copySpan(in, out, st.st_size, plain, st.st_dev, t);
 }
 
 // A listed symbolic link that is moved to another file system stays a link.
-Fail Engine::copySymlink(int i, QByteArray &name, struct stat &st)
+Fail Engine::copySymlink(int i, Pending &p)
 {
     const QByteArray &src = req.Sources[i];
+    struct stat &st = p.src;
     if (::lstat(src.constData(), &st) != 0)
         return {errno, tFileOpStep::OpenSource};
     if (!S_ISLNK(st.st_mode))
@@ -713,84 +1636,382 @@ Fail Engine::copySymlink(int i, QByteArray &name, struct stat &st)
     if (len >= text.size())
         return {ENAMETOOLONG, tFileOpStep::OpenSource};
     text.truncate(len);
-    const QByteArray base = baseName(src);
+    p.base = baseName(src);
+    if (Fail f = checkName(p.base, 0))
+        return f;
+    int n = 1;
+    for (;;) {
+        p.name = CollisionName(p.base, n);
+        if (::symlinkat(text.constData(), targetFd.get(), p.name.constData()) == 0)
+            break;
+        if (errno != EEXIST)
+            return {errno, tFileOpStep::CreateTarget};
+        if (!req.RenameOnCollision)
+            return {EEXIST, tFileOpStep::Publish};
+        n = nextCollisionNumber(p.base, n);
+    }
+    CopySymlinkMetadata(targetFd.get(), p.name.constData(), st);
+    struct stat made {};
+    if (::fstatat(targetFd.get(), p.name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0) {
+        p.ino = made.st_ino;
+        p.size = made.st_size;
+    }
+    p.symlink = true;
+    return {};
+}
+
+// Gives `from` (in fromDir; for an unnamed file, its /proc path, or empty with
+// fromDir its descriptor) a free name in the target, on the first rung of the
+// naming ladder that the target supports. Nothing in the target is ever
+// replaced, except the empty file this job made itself to hold a name.
+Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
+                      const struct stat *moved)
+{
     int n = 1;
     for (;;) {
         name = CollisionName(base, n);
-        if (::symlinkat(text.constData(), targetFd.get(), name.constData()) == 0)
+        int r;
+        if (unnamed) {
+            r = from.isEmpty() ? ::linkat(fromDir, "", targetFd.get(), name.constData(), AT_EMPTY_PATH)
+                               : ::linkat(AT_FDCWD, from.constData(), targetFd.get(), name.constData(), AT_SYMLINK_FOLLOW);
+        } else if (naming == tNaming::RenameNoReplace) {
+            r = ::renameat2(fromDir, from.constData(), targetFd.get(), name.constData(), RENAME_NOREPLACE);
+            if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                naming = tNaming::Link;
+                continue;
+            }
+        } else if (naming == tNaming::Link) {
+            r = ::linkat(fromDir, from.constData(), targetFd.get(), name.constData(), 0);
+            if (r != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK)) {
+                naming = tNaming::Reserve;
+                continue;
+            }
+            if (r == 0 && ::unlinkat(fromDir, from.constData(), 0) != 0) {
+                const int e = errno;
+                ::unlinkat(targetFd.get(), name.constData(), 0);
+                return {e, tFileOpStep::Publish};
+            }
+        } else {
+            const Fail f = reserveAndReplace(fromDir, from, name);
+            r = f ? -1 : 0;
+            errno = f.err;
+        }
+        if (r == 0)
             return {};
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::CreateTarget};
+        const int e = errno;
+        struct stat there {};
+        if (e == EEXIST && n == 1 && moved
+            && ::fstatat(targetFd.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0
+            && there.st_dev == moved->st_dev && there.st_ino == moved->st_ino)
+            return {}; // a moved file that already lies in the target under this very name
+        if (e != EEXIST) {
+            // The drivers say so with misleading numbers: exFAT "no such
+            // file", fusefat "not permitted" (also for any letter outside
+            // ASCII), NTFS "illegal byte sequence" for a name that is not UTF-8.
+            if (e == EILSEQ
+                || ((e == ENOENT || e == EPERM || e == EINVAL) && hasWindowsRefusedName(name) && refusesWindowsNames())
+                || (e == EPERM && targetIsFuse && !isPlainAscii(name)))
+                return {e, tFileOpStep::NameRefused};
+            return {e, tFileOpStep::Publish};
+        }
         if (!req.RenameOnCollision)
             return {EEXIST, tFileOpStep::Publish};
         n = nextCollisionNumber(base, n);
     }
 }
 
-// Makes the published copies durable with one sync of the target, then
-// removes the moved sources that are still the files that were copied.
-void Engine::flushBatch()
+// The last rung: an exclusive create is the only step that can claim a name
+// atomically here. The empty file made so is replaced by the whole copy,
+// after checking that it is still the very file this job made.
+Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name)
 {
-    if (targetFd.get() < 0)
-        return;
+    struct stat made {};
+    int r = -1;
+    // A node made without opening it costs a FUSE driver one request where
+    // an opened file costs three (create, flush, release).
+    if (reserveByNode) {
+        r = ::mknodat(targetFd.get(), name.constData(), S_IFREG | 0600, 0);
+        if (r != 0 && errno == EEXIST)
+            return {EEXIST, tFileOpStep::Publish};
+        if (r == 0 && ::fstatat(targetFd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+            return {EEXIST, tFileOpStep::Publish};
+    }
+    if (r != 0) {
+        const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return {errno, tFileOpStep::Publish};
+        reserveByNode = false; // the driver makes no nodes, but opens files
+        r = ::fstat(fd, &made);
+        ::close(fd);
+    }
+    struct stat now {};
+    if (r != 0 || ::fstatat(targetFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || now.st_ino != made.st_ino || now.st_dev != made.st_dev || now.st_size != 0 || !S_ISREG(now.st_mode))
+        return {EEXIST, tFileOpStep::Publish}; // taken meanwhile: it is someone else's now
+    if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) != 0) {
+        const int e = errno;
+        ::unlinkat(targetFd.get(), name.constData(), 0);
+        return {e == EEXIST ? EIO : e, tFileOpStep::Publish};
+    }
+    return {};
+}
+
+// One sync, waited for: the one under way, or else one of whatever was
+// copied or named since the last.
+void Engine::flush()
+{
     const auto phase = prog.Phase;
-    prog.Phase = tFileOpPhase::Syncing;
+    prog.Phase = req.Verify ? tFileOpPhase::Verifying : tFileOpPhase::Syncing;
     report(true);
-    std::vector<Pending> items;
-    items.swap(batch);
-    batchBytes = 0;
-    const int r = sys.syncfs(targetFd.get());
-    const int syncErr = r == 0 ? 0 : errno;
+    if (!syncBusy)
+        pumpSync(true);
+    if (syncBusy) {
+        {
+            std::unique_lock<std::mutex> lock(queueLock);
+            mainWaiting = true;
+            copyDone.wait(lock, [&] { return syncDone; });
+            mainWaiting = false;
+        }
+        finishSync();
+    }
     prog.Phase = phase;
-    if (items.empty())
+}
+
+bool Engine::batchDue() const
+{
+    if (!written.empty())
+        return writtenBytes >= BatchBytes || int(written.size()) >= BatchFiles || Clock::now() - batchStart >= BatchAge;
+    return !named.empty() && Clock::now() - namedSince >= BatchAge;
+}
+
+// One step of "durable before visible", without waiting: a sync that has
+// ended is settled, and the next batch is handed to the sync thread when it
+// is due (force: whatever there is).
+void Engine::pumpSync(bool force)
+{
+    if (syncBusy) {
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            if (!syncDone)
+                return;
+        }
+        finishSync();
+    }
+    if ((written.empty() && named.empty()) || (!force && !batchDue()))
         return;
-    if (syncErr) {
+    startSync();
+}
+
+// The sync makes the written copies and the names given at the last step
+// durable.
+void Engine::startSync()
+{
+    syncingData.swap(written);
+    syncingNames.swap(named);
+    writtenBytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        syncBusy = true;
+        syncDone = false;
+    }
+    if (!syncer.joinable())
+        syncer = std::thread([this] { syncLoop(); });
+    syncWork.notify_one();
+}
+
+void Engine::syncLoop()
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    for (;;) {
+        syncWork.wait(lock, [&] { return syncQuit || (syncBusy && !syncDone); });
+        if (syncQuit)
+            return;
+        lock.unlock();
+        const bool ok = syncTarget(syncingData);
+        const int err = errno;
+        if (ok && req.Verify)
+            verifyBatch(syncingData);
+        lock.lock();
+        syncOk = ok;
+        syncErr = err;
+        syncDone = true;
+        if (mainWaiting)
+            copyDone.notify_one();
+    }
+}
+
+// After the sync: its names are on the disk, so those copies are done (moved
+// sources removed), and its copies are named, their names made durable by
+// the next sync.
+void Engine::finishSync()
+{
+    std::vector<Pending> data, names;
+    data.swap(syncingData);
+    names.swap(syncingNames);
+    bool ok;
+    int err;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        ok = syncOk;
+        err = syncErr;
+        syncBusy = false;
+    }
+    if (!ok) {
         // The copies may not be on the disk, and a second sync could report
         // success without them: drop them all; the sources were never touched.
-        for (const Pending &p : items)
+        for (Pending &p : names)
             ::unlinkat(targetFd.get(), p.name.constData(), 0);
-        const Fail f{syncErr, tFileOpStep::Sync};
-        const bool again = failed(items.front().index, f, int(items.size()));
-        for (const Pending &p : items) {
-            tFileOpOutcome &o = res.Files[p.index];
+        for (Pending &p : data)
+            dropPending(p);
+        std::vector<Pending *> all;
+        for (Pending &p : names)
+            all.push_back(&p);
+        for (Pending &p : data)
+            all.push_back(&p);
+        const Fail f{err, tFileOpStep::Sync};
+        const bool again = failed(all.front()->index, f, int(all.size()));
+        for (Pending *p : all) {
+            tFileOpOutcome &o = res.Files[p->index];
             o.Status = tFileOpStatus::Failed;
             o.FinalPath.clear();
             o.Error = f.err;
             o.Step = f.step;
-            o.Reason = reasonText(f.err);
-            if (again) { // counted again when it is copied again
-                retry.push_back(p.index);
-                --prog.FilesDone;
-                if (scannedOk[p.index] && S_ISREG(scanned[p.index].st_mode))
-                    prog.BytesDone -= scanned[p.index].st_size;
+            o.Reason = reasonText(f);
+            if (again) {
+                retry.push_back(p->index);
+                bytesDone -= p->size;
+            } else {
+                finishFile(p->index);
             }
         }
         return;
     }
-    for (const Pending &p : items) {
-        if (!p.removeSource)
+    settle(names);
+    if (req.Verify)
+        dropUnverified(data);
+    if (!data.empty() && named.empty())
+        namedSince = Clock::now();
+    publish(data);
+}
+
+// A copy that did not read back as it was read is not published; a cancel
+// during the reading drops the rest of the batch, so that the files done
+// stay a start of the list.
+void Engine::dropUnverified(std::vector<Pending> &data)
+{
+    std::vector<Pending> good;
+    bool cut = false;
+    for (Pending &p : data) {
+        if (!p.checked && !cut) {
+            good.push_back(std::move(p));
             continue;
-        const QByteArray &src = req.Sources[p.index];
-        for (;;) {
-            struct stat now {};
-            Fail f;
-            if (::lstat(src.constData(), &now) != 0) {
-                if (errno == ENOENT) // gone meanwhile: the durable copy is all there is, keep it
-                    break;
-                f = {errno, tFileOpStep::RemoveSource};
-            } else if (!sameSource(now, p.src)) {
-                f = {EBUSY, tFileOpStep::SourceChanged};
-            } else if (::unlink(src.constData()) != 0) {
-                f = {errno, tFileOpStep::RemoveSource};
-            }
-            if (!f)
-                break;
-            // The source stays; its copy would be a stale or second file.
-            ::unlinkat(targetFd.get(), p.name.constData(), 0);
-            if (failed(p.index, f))
-                retry.push_back(p.index);
-            break;
         }
+        dropPending(p);
+        bytesDone -= p.size;
+        cut = cut || isCancelError(p.checked);
+        if (cut)
+            continue;
+        if (failed(p.index, p.checked))
+            retry.push_back(p.index);
+        else
+            finishFile(p.index);
+    }
+    data.swap(good);
+}
+
+bool Engine::syncTarget(std::vector<Pending> &data)
+{
+    // Names alone are made durable by a sync of their folder, which spares
+    // the disk everything else other programs have written meanwhile.
+    if (!targetIsPlainFuse) {
+        if (!data.empty())
+            return sys.syncfs(targetFd.get()) == 0;
+        if (sys.fsync(targetFd.get()) != 0)
+            return false;
+        // A name given from a job folder left that folder too.
+        std::lock_guard<std::mutex> lock(foldersLock);
+        for (auto &folder : jobFolders)
+            if (sys.fsync(folder.second.get()) != 0)
+                return false;
+        return true;
+    }
+    // Each copy was fsynced when it was written (see copyFile); the folder is
+    // asked for the names, and the system synced for drivers that pass
+    // neither on.
+    if (sys.fsync(targetFd.get()) != 0 && errno != EINVAL && errno != ENOSYS)
+        return false;
+    ::sync();
+    return true;
+}
+
+void Engine::publish(std::vector<Pending> &data)
+{
+    for (Pending &p : data) {
+        Fail f;
+        if (p.tmp.isEmpty()) {
+            char procPath[64];
+            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
+            f = giveName(p.out.get(), linkByDescriptor ? QByteArray() : QByteArray(procPath), true, p.base, p.name);
+            if (f.err == ENOENT && linkByDescriptor) { // not privileged to link a descriptor: through /proc
+                linkByDescriptor = false;
+                f = giveName(AT_FDCWD, procPath, true, p.base, p.name);
+            }
+        } else {
+            f = giveName(p.tmpDir, p.tmp, false, p.base, p.name);
+            if (!f)
+                p.tmp.clear();
+        }
+        if (!f) {
+            if (p.out.get() >= 0)
+                --openCopies;
+            p.out.reset();
+            named.push_back(std::move(p));
+            continue;
+        }
+        dropPending(p);
+        bytesDone -= p.size;
+        if (failed(p.index, f))
+            retry.push_back(p.index);
+        else
+            finishFile(p.index);
+    }
+}
+
+// The names are on the disk: the copies are done. A moved source goes only
+// while its copy is still the one published and the source the one copied.
+void Engine::settle(std::vector<Pending> &names)
+{
+    for (Pending &p : names) {
+        if (!p.removeSource) {
+            markDone(p.index, p.name);
+            continue;
+        }
+        const QByteArray &src = req.Sources[p.index];
+        struct stat copy {}, now {};
+        Fail f;
+        if (::fstatat(targetFd.get(), p.name.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0
+            || copy.st_ino != p.ino || copy.st_size != p.size) {
+            f = {ENOENT, tFileOpStep::CopyGone};
+        } else if (::lstat(src.constData(), &now) != 0) {
+            if (errno != ENOENT) // gone meanwhile: the durable copy is all there is, keep it
+                f = {errno, tFileOpStep::RemoveSource};
+        } else if (!sameSource(now, p.src)) {
+            f = {EBUSY, tFileOpStep::SourceChanged};
+        } else if (::unlink(src.constData()) != 0) {
+            f = {errno, tFileOpStep::RemoveSource};
+        }
+        if (!f) {
+            markDone(p.index, p.name);
+            continue;
+        }
+        // The source stays; its copy would be a stale or second file.
+        if (f.step != tFileOpStep::CopyGone)
+            ::unlinkat(targetFd.get(), p.name.constData(), 0);
+        bytesDone -= p.size;
+        if (failed(p.index, f))
+            retry.push_back(p.index);
+        else
+            finishFile(p.index);
     }
 }
 
@@ -800,9 +2021,8 @@ void Engine::flushBatch()
 // The job object.
 
 FileOperationJob::FileOperationJob(tFileOpRequest request, QObject *parent)
-    : QObject(parent), Request(std::move(request))
+    : QObject(parent), Request(std::move(request)), Gate(std::make_shared<tPauseGate>())
 {
-    qRegisterMetaType<tFileOpProgress>();
 }
 
 FileOperationJob::~FileOperationJob()
@@ -814,7 +2034,15 @@ FileOperationJob::~FileOperationJob()
 void FileOperationJob::setDecisionHandler(DecisionHandler handler) { Decide = std::move(handler); }
 void FileOperationJob::setProgressHandler(ProgressHandler handler) { Progress = std::move(handler); }
 
-void FileOperationJob::cancel() { Cancelled.store(true); }
+void FileOperationJob::cancel()
+{
+    Cancelled.store(true);
+    Gate->wake();
+}
+
+void FileOperationJob::pause() { Gate->set(true); }
+void FileOperationJob::resume() { Gate->set(false); }
+bool FileOperationJob::isPaused() const { return Gate->isSet(); }
 
 tFileOpResult FileOperationJob::execute()
 {
@@ -824,9 +2052,8 @@ tFileOpResult FileOperationJob::execute()
                   [this](const tFileOpProgress &p) {
                       if (Progress)
                           Progress(p);
-                      emit progressChanged(p);
                   },
-                  Cancelled);
+                  Cancelled, *Gate);
     tFileOpResult r = engine.run();
     {
         std::lock_guard<std::mutex> lock(ResultLock);

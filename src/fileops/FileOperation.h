@@ -2,15 +2,30 @@
 // The program's own copy/move engine: every listed file is copied or moved
 // into one target folder. No widgets: the progress window only watches a job.
 //
-// What the engine promises:
+// What the engine promises, on every file system it meets (ext4, xfs, tmpfs,
+// exFAT and FAT sticks through FUSE, NTFS through ntfs-3g, network shares):
 // - nothing is ever overwritten: a name that is taken gets the next free
 //   "name (2).ext", "name (3).ext", ... (the create or publish itself is the
-//   check, so two writers can never pick the same name);
+//   check, so two writers can never pick the same name; a target that ignores
+//   letter case answers "taken" for "a.txt" beside "A.txt" and so renames it);
 // - no partial file ever stands under a final name: data is written to an
-//   unnamed (O_TMPFILE) or hidden temporary file and published only when whole;
-// - a moved source is removed only after its copy is complete and on the disk,
-//   and only while the source is still the file that was copied;
-// - "finished" means the target's data has been synced to the disk.
+//   unnamed (O_TMPFILE) or hidden temporary file and given its name only when
+//   it is whole and on the disk ("durable before visible"); where the target
+//   has neither unnamed files, nor rename without replace, nor hard links, the
+//   name is reserved by an empty file of this job that the whole copy then
+//   replaces;
+// - a moved source is removed only after its copy is published and on the
+//   disk, only while that copy is still there as published, and only while
+//   the source is still the file that was copied;
+// - a copy keeps what `cp -p` keeps (times, permissions never wider than the
+//   source's, ACL, extended attributes, owner where permitted) and holes;
+// - "done" means the file and its name are on the disk.
+//
+// The data of many files is copied by several workers at once, while one
+// thread gives the copies their names in list order: collision numbers, the
+// result and the questions asked are those of a copy done file by file.
+#include "fileops/FileStamp.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -36,21 +51,23 @@ public:
     virtual ssize_t copyRange(int inFd, int outFd, size_t len);          // copy_file_range, file positions
     virtual ssize_t write(int fd, const void *buf, size_t len);          // write
     virtual int syncfs(int fd);                                          // syncfs
+    virtual int fsync(int fd);                                           // fsync
+    virtual int fadvise(int fd, off_t offset, off_t len, int advice);   // posix_fadvise (returns the error, as it does)
 };
 
 struct tFileOpRequest {
     tFileOpKind Operation = tFileOpKind::Copy;
     std::vector<QByteArray> Sources; // native byte paths in list order
     QByteArray Target;               // the target folder (a trailing '/' is optional)
-    bool AllowUndo = true;           // kept with the request; the per-file results are what an undo needs
     bool RenameOnCollision = true;   // false: a taken name fails that file (EEXIST), still nothing overwritten
-    quintptr Owner = 0;              // opaque id of the window that asked
     std::shared_ptr<tFileOpSystem> System; // null: the real system calls
-    // Asked on the worker once every source has had its first look (stat
-    // for a copy, lstat for a move) and before any file is touched, with
-    // whether each source was found as something other than a folder:
-    // false refuses the job there (Refused, every file NotDone).
-    std::function<bool(const std::vector<char> &isFile)> Check;
+    int Threads = 0;                 // copy workers; 0: as many as pay on this machine
+    bool Verify = false;             // read every copy back from the disk and compare it with what was read
+    // Asked on the job's thread once every source has had its first look
+    // (stat for a copy, lstat for a move) and before any file is touched,
+    // with the sources and whether each was found as something other than a
+    // folder: false refuses the job there (Refused, every file NotDone).
+    std::function<bool(const std::vector<QByteArray> &sources, const std::vector<char> &isFile)> Check;
 };
 
 enum class tFileOpStatus {
@@ -69,18 +86,27 @@ enum class tFileOpStep {
     CopyData,      // reading or writing the data (ENOSPC, EDQUOT, EIO, ...)
     Publish,       // giving the copy its final name
     Sync,          // making the copies durable (syncfs of the target)
-    SourceChanged, // a moved source changed while it was copied: it is kept, the copy dropped
+    SourceChanged, // a moved source changed after it was copied: it is kept, the copy dropped
     RemoveSource,  // a moved source cannot be removed: it is kept, the copy dropped
     Rename,        // moving within one file system
+    ChangedDuringCopy, // the source kept changing while it was copied (checked twice)
+    CopyGone,      // a moved file's copy vanished or was replaced in the target: the source is kept
+    NameRefused,   // the target's file system does not allow this name (FAT, exFAT: : ? * " < > | \, trailing dot or blank)
+    TooLarge,      // the file is larger than the target's file system can hold (FAT32: 4 GiB - 1)
+    ListedTwice,   // the same file (device and inode) is listed earlier; done once, this row is not done again
+    Verify,        // the copy read back from the disk differs from the source as it was read: not published
 };
 
 struct tFileOpOutcome {
     QByteArray Source;                       // as requested
     tFileOpStatus Status = tFileOpStatus::NotDone;
-    QByteArray FinalPath;                    // Done: full path of the file in the target
+    QByteArray FinalPath;                    // Done: full path of the file in the target (the real folder
+                                             // written into, even when it was renamed during the job)
     int Error = 0;                           // Failed: errno
     tFileOpStep Step = tFileOpStep::None;    // Failed: where
-    QString Reason;                          // Failed: the system's text for Error
+    QString Reason;                          // Failed: the system's text for Error, or the engine's for Step
+    tFileStamp Published;                    // Done: the file at FinalPath as the job left it (not followed
+                                             // if it is a link); unknown when it could not be read back
 };
 
 struct tFileOpResult {
@@ -103,7 +129,7 @@ struct tFileOpError {
 
 enum class tFileOpDecision { Retry, Skip, SkipAll, Cancel };
 
-enum class tFileOpPhase { Scanning, Working, Syncing, Finished };
+enum class tFileOpPhase { Scanning, Working, Syncing, Verifying, Finished };
 
 struct tFileOpProgress {
     tFileOpPhase Phase = tFileOpPhase::Scanning;
@@ -114,7 +140,8 @@ struct tFileOpProgress {
     qint64 BytesDone = 0;
     qint64 BytesTotal = 0;
 };
-Q_DECLARE_METATYPE(tFileOpProgress)
+
+class tPauseGate;
 
 // One copy or move job. Create it with the request, set the handlers, then
 // start() it on its own worker thread (the window) or run() it on the calling
@@ -132,14 +159,15 @@ public:
     // A window answers through a blocking queued call into its own thread.
     // Without a handler every failed file is skipped.
     void setDecisionHandler(DecisionHandler handler);
-    // Called on the worker thread at most every ~150 ms and once at the end,
-    // beside the progressChanged signal.
+    // Called on the worker thread at most every ~150 ms and once at the end.
     void setProgressHandler(ProgressHandler handler);
 
     void start();            // runs the job on a worker thread; finished() follows
     tFileOpResult run();     // runs the job on this thread and returns its result
     void cancel();           // any thread; the job stops at the next block of data
-    bool isCancelled() const { return Cancelled.load(std::memory_order_relaxed); }
+    void pause();            // any thread; the copies stop at the next block until resume() or cancel()
+    void resume();
+    bool isPaused() const;
     bool isRunning() const { return Running.load(); }
     void wait();             // until a started job has ended
     tFileOpResult result() const; // complete once finished() was emitted
@@ -147,7 +175,6 @@ public:
     const tFileOpRequest &request() const { return Request; }
 
 signals:
-    void progressChanged(const tFileOpProgress &progress); // from the worker thread
     void finished();                                        // from the worker thread
 
 private:
@@ -157,6 +184,7 @@ private:
     DecisionHandler Decide;
     ProgressHandler Progress;
     std::atomic<bool> Cancelled{false};
+    std::shared_ptr<tPauseGate> Gate; // held by the job, waited on by its threads
     std::atomic<bool> Running{false};
     std::thread Worker;
     mutable std::mutex ResultLock;

@@ -5,6 +5,7 @@
 #include "core/viewer/DumpSearch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -154,7 +155,7 @@ TEST(DumpReader, FileShortenedWhileOpenIsAReadError)
     EXPECT_EQ(r.byte(10), uchar(Bytes(11)[10])); // what is still there reads well
 }
 
-TEST(DumpReader, MissingFileAndFolderAreRefused)
+TEST(DumpReader, MissingFileFolderFifoAndDeviceAreRefused)
 {
     tTempDir dir;
     tDumpReader r;
@@ -162,6 +163,13 @@ TEST(DumpReader, MissingFileAndFolderAreRefused)
     EXPECT_EQ(r.error(), ENOENT);
     EXPECT_FALSE(r.open(dir.native()));
     EXPECT_EQ(r.error(), EISDIR);
+    // A FIFO with no writer must not hold the viewer (the test would hang).
+    const QByteArray fifo = dir.native() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    EXPECT_FALSE(r.open(fifo));
+    EXPECT_EQ(r.error(), EINVAL);
+    EXPECT_FALSE(r.open("/dev/null"));
+    EXPECT_EQ(r.error(), EINVAL);
     EXPECT_FALSE(r.isOpen());
 }
 

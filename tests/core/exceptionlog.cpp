@@ -2,6 +2,7 @@
 #include "core/app/ExceptionLog.h"
 #include "core/app/Settings.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -145,6 +146,12 @@ TEST(ExceptionLog, UnwritablePlaceLosesTheRecordWithoutThrowing)
     EXPECT_FALSE(AppendLogRecord(dir.filePath(QStringLiteral("blocker/kovrin-files.log")), "x\r"));
     EXPECT_FALSE(AppendLogRecord(dir.path(), "x\r")); // a folder in place of the file
     EXPECT_FALSE(AppendLogRecord(QString(), "x\r"));
+    // A FIFO or a device in place of the file: refused at once, the handler
+    // must not wait for a reader (the test would hang).
+    const QString fifo = dir.filePath(QStringLiteral("fifo.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(AppendLogRecord(fifo, "x\r"));
+    EXPECT_FALSE(AppendLogRecord(QStringLiteral("/dev/null"), "x\r"));
 }
 
 TEST(ExceptionLog, LogNameFallsBackToTheDefaultWhenBlank)

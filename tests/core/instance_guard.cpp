@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -63,5 +64,58 @@ TEST(InstanceGuard, PlantedLinkInRuntimeFolderIsNotFollowed)
     qputenv("XDG_RUNTIME_DIR", runtime.native());
     EXPECT_EQ(TakeInstanceGuard(QString::fromLatin1(InstanceGuardName), 32), tGuardResult::CannotCreate);
     EXPECT_EQ(ReadWholeFile(victim), QByteArray("keep me"));
+}
+TEST(InstanceGuard, GuardFileThatIsNotPrivatelyOursIsNeitherUsedNorTouched)
+{
+    struct Case { const char *why; mode_t mode; uid_t owner; bool secondName; };
+    const Case cases[] = {
+        {"open to others", 0644, ::getuid(), false},
+        {"another user's", 0600, ::getuid() + 1000, false},
+        {"a second name of another file", 0600, ::getuid(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        tTempDir runtime;
+        ASSERT_EQ(::chmod(runtime.native().constData(), 0700), 0);
+        const QByteArray guard = runtime.write(InstanceGuardName, "someone's data");
+        ASSERT_EQ(::chmod(guard.constData(), c.mode), 0);
+        if (c.owner != ::getuid() && ::chown(guard.constData(), c.owner, gid_t(-1)) != 0)
+            continue; // only root can hand a file to another user
+        if (c.secondName) {
+            ASSERT_EQ(::link(guard.constData(), (runtime.native() + "/other").constData()), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime.native());
+        EXPECT_EQ(TakeInstanceGuard(QString::fromLatin1(InstanceGuardName), 32), tGuardResult::CannotCreate);
+        EXPECT_EQ(ReadWholeFile(guard), QByteArray("someone's data"));
+    }
+}
+
+TEST(InstanceGuard, GuardFileOfAnEarlierRunIsLockedButNotTruncated)
+{
+    tTempDir runtime;
+    ASSERT_EQ(::chmod(runtime.native().constData(), 0700), 0);
+    const QByteArray guard = runtime.write("Kovrin_guard_of_an_earlier_run", "left as it was");
+    ASSERT_EQ(::chmod(guard.constData(), 0600), 0);
+    qputenv("XDG_RUNTIME_DIR", runtime.native());
+    EXPECT_EQ(TakeInstanceGuard(QStringLiteral("Kovrin_guard_of_an_earlier_run"), 32), tGuardResult::First);
+    EXPECT_EQ(ReadWholeFile(guard), QByteArray("left as it was"));
+}
+
+TEST(InstanceGuard, WithoutAPrivateRuntimeFolderTheGuardLivesInTheUsersCacheFolder)
+{
+    tTempDir home;
+    const QByteArray cache = home.native() + "/cache";
+    qputenv("XDG_CACHE_HOME", cache);
+    tTempDir open;
+    ASSERT_EQ(::chmod(open.native().constData(), 0777), 0); // anybody could plant a file here
+    for (const QByteArray &runtime : {QByteArray(), open.native()}) {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(GuardFolder(), QString::fromLocal8Bit(cache + "/kovrin-files"));
+        struct stat st {};
+        ASSERT_EQ(::stat((cache + "/kovrin-files").constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 struct NamedEntry { const char *name; const tLangText *entry; };
 
 #define KOVRIN_LIST_ENTRY(n) NamedEntry{#n, &n},
-const std::vector<NamedEntry> AllEntries = {KOVRIN_LANG_ENTRIES(KOVRIN_LIST_ENTRY)};
+const std::vector<NamedEntry> AllEntries = {KOVRIN_LANG_ENTRIES(KOVRIN_LIST_ENTRY) KOVRIN_JOB_CONTROL_ENTRIES(KOVRIN_LIST_ENTRY)};
 
 std::string Hex(const char *s)
 {
@@ -33,7 +33,7 @@ struct LanguageGuard {
 
 TEST(TextTable, EveryEntryHasBothLanguagesAndNoTextIsShared)
 {
-    ASSERT_EQ(AllEntries.size(), 94u);
+    ASSERT_EQ(AllEntries.size(), 122u);
     for (const auto &e : AllEntries) {
         ASSERT_NE(e.entry->s[0], nullptr) << e.name;
         ASSERT_NE(e.entry->s[1], nullptr) << e.name;

@@ -329,4 +329,41 @@ TEST_F(SettingsFile, NameFilterIsKeptOnOneLineOfItsOwn)
     EXPECT_TRUE(ReadAll(ini).contains("\nNameFilter=\n"));
 }
 
+TEST_F(SettingsFile, FileLargerThanTheReadingCapIsKeptAndNotWritten)
+{
+    SetProgramFilePathForTest(dir.filePath(QStringLiteral("kovrin-files")));
+    // Sparse: 3 GiB that cost nothing, and that must never be read whole.
+    {
+        QFile big(ini);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write("[Parameters]\r\nLanguage=1\r\n") > 0);
+        ASSERT_TRUE(big.resize(3ll << 30));
+    }
+    LoadSettings();
+    EXPECT_THROW(SaveSettings(), tSettingsWriteError);
+    EXPECT_EQ(QFileInfo(ini).size(), 3ll << 30);
+}
+
 } // namespace
+
+// Verifying copies: off unless chosen, under a key of its own that appears
+// once it was chosen and keeps the choice either way.
+TEST_F(SettingsFile, VerifyIsOffUntilChosenAndKeptUnderItsOwnKey)
+{
+    EnvVar lc("LC_ALL", "en_US.UTF-8");
+    WriteAll(ini, "[Parameters]\nLanguage=0\nLine=1\nShow=1\n");
+    Verify = true;
+    LoadSettings();
+    EXPECT_FALSE(Verify);
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini), "[Parameters]\nLanguage=0\nLine=1\nShow=1\n");
+    Verify = true;
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini), "[Parameters]\nLanguage=0\nLine=1\nShow=1\nVerify=1\n");
+    Verify = false;
+    LoadSettings();
+    EXPECT_TRUE(Verify);
+    Verify = false;
+    SaveSettings();
+    EXPECT_EQ(ReadAll(ini), "[Parameters]\nLanguage=0\nLine=1\nShow=1\nVerify=0\n");
+}

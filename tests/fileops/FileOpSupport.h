@@ -1,5 +1,7 @@
 #pragma once
 // Small file helpers shared by the file-operation tests (byte paths throughout).
+#include "fileops/FileOperation.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -12,6 +14,20 @@
 #include <vector>
 
 namespace fotest {
+
+// Runs one job on this thread.
+inline tFileOpResult runJob(tFileOpKind kind, std::vector<QByteArray> sources, const QByteArray &to,
+                            FileOperationJob::DecisionHandler decide = {}, std::shared_ptr<tFileOpSystem> sys = {})
+{
+    tFileOpRequest r;
+    r.Operation = kind;
+    r.Sources = std::move(sources);
+    r.Target = to;
+    r.System = std::move(sys);
+    FileOperationJob job(r);
+    job.setDecisionHandler(std::move(decide));
+    return job.run();
+}
 
 inline bool writeFile(const QByteArray &path, const QByteArray &data, mode_t mode = 0644)
 {

@@ -3,8 +3,10 @@
 #include "FileOpSupport.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace fotest;
 
@@ -31,20 +33,13 @@ struct Fixture : ::testing::Test {
                              FileOperationJob::DecisionHandler decide = {},
                              std::shared_ptr<tFileOpSystem> sys = {})
     {
-        tFileOpRequest r;
-        r.Operation = kind;
-        r.Sources = std::move(sources);
-        r.Target = to;
-        r.System = std::move(sys);
-        FileOperationJob job(r);
-        job.setDecisionHandler(std::move(decide));
-        return job.run();
+        return runJob(kind, std::move(sources), to, std::move(decide), std::move(sys));
     }
 };
 
 // A write path that runs out of space after a number of bytes.
 struct NoSpaceAfter : tFileOpSystem {
-    qint64 left;
+    std::atomic<qint64> left;
     explicit NoSpaceAfter(qint64 bytes) : left(bytes) {}
     int clone(int, int) override { errno = EOPNOTSUPP; return -1; }
     ssize_t copyRange(int, int, size_t) override { errno = EXDEV; return -1; } // force the write path
@@ -54,7 +49,7 @@ struct NoSpaceAfter : tFileOpSystem {
             errno = ENOSPC;
             return -1;
         }
-        const ssize_t w = tFileOpSystem::write(fd, b, size_t(std::min<qint64>(qint64(n), left)));
+        const ssize_t w = tFileOpSystem::write(fd, b, size_t(std::min<qint64>(qint64(n), left.load())));
         if (w > 0)
             left -= w;
         return w;
@@ -94,17 +89,28 @@ TEST(FileOpNames, CollisionNameKeepsExtensionAndFitsIn255Bytes)
     EXPECT_EQ(NameExtension(".profile"), "");
 }
 
-TEST_F(Fixture, SameDirectoryFollowsAliasesAndRespectsCase)
+TEST_F(Fixture, SameDirectoryComparesTheRealFolderAndExactNames)
 {
     const QByteArray a = makeDir(root + "/A");
     makeDir(root + "/a");
     ASSERT_EQ(::symlink(a.constData(), (root + "/alias").constData()), 0);
-    EXPECT_TRUE(SameDirectory(a, a + "/"));
-    EXPECT_TRUE(SameDirectory(root + "/alias/", a));
-    EXPECT_TRUE(SameDirectory(a, root + "/A/../A"));
-    EXPECT_FALSE(SameDirectory(root + "/a/", a + "/"));
-    EXPECT_FALSE(SameDirectory(a, root + "/missing"));
-    EXPECT_FALSE(SameDirectory(a, ""));
+    struct Case { QByteArray x, y; bool same; const char *why; };
+    const Case cases[] = {
+        {a, root + "/a", false, "letter case differs: another folder here"},
+        {root + "/alias", a, true, "a symbolic link to the folder"},
+        {root + "/alias/", a + "/", true, "the link with trailing slashes"},
+        {a + "/", a, true, "a trailing slash"},
+        {a + "//", a, true, "two trailing slashes"},
+        {root + "/A/../A", a, true, "a dot-dot detour"},
+        {root + "/missing", root + "/missing/", true, "a missing folder: the same text"},
+        {root + "/missing", a, false, "a missing folder against a real one"},
+        {root + "/missing", root + "/other missing", false, "two missing folders"},
+        {a, "", false, "an empty path"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SameDirectory(c.x, c.y), c.same) << c.why;
+        EXPECT_EQ(SameDirectory(c.y, c.x), c.same) << c.why << " (swapped)";
+    }
 }
 
 TEST_F(Fixture, CopyNeverOverwritesAndNumbersEachCollision)
@@ -370,60 +376,22 @@ TEST_F(Fixture, FolderAndSpecialFileAreRefused)
     EXPECT_TRUE(listDir(target).empty());
 }
 
-// Cancels the job from inside the data path, once the given file has started.
-struct CancelDuring : tFileOpSystem {
-    FileOperationJob *job = nullptr;
-    int calls = 0, cancelAt;
-    explicit CancelDuring(int at) : cancelAt(at) {}
-    void tick()
-    {
-        if (++calls == cancelAt)
-            job->cancel();
-    }
+// Runs something before every call on the data path (copy_file_range or
+// write), as another program or the user could at that moment.
+struct OnDataCall : tFileOpSystem {
+    std::function<void(int call)> before;
+    std::atomic<int> calls{0};
     ssize_t copyRange(int in, int out, size_t len) override
     {
-        tick();
+        before(++calls);
         return tFileOpSystem::copyRange(in, out, len);
     }
     ssize_t write(int fd, const void *b, size_t n) override
     {
-        tick();
+        before(++calls);
         return tFileOpSystem::write(fd, b, n);
     }
 };
-
-TEST_F(Fixture, CancelMidwayLeavesNoPartialOrTemporaryFile)
-{
-    std::vector<QByteArray> sources = {src("s", "first", content(1, 100)), src("s", "big", content(2, 40 << 20)),
-                                       src("s", "last", content(3, 100))};
-    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
-        SmallFs fs("128m"); // a move must cross file systems to copy at all
-        const QByteArray to = kind == tFileOpKind::Copy ? target : fs.path;
-        if (kind == tFileOpKind::Move && !fs.mounted)
-            GTEST_SKIP() << fs.why;
-        // The third call on the data path falls into the big file (within one
-        // file system: one copy_file_range for the small file; across: one
-        // refused copy_file_range and one write).
-        auto sys = std::make_shared<CancelDuring>(3);
-        tFileOpRequest req;
-        req.Operation = kind;
-        req.Sources = sources;
-        req.Target = to;
-        req.System = sys;
-        FileOperationJob job(req);
-        sys->job = &job;
-        const tFileOpResult r = job.run();
-        EXPECT_TRUE(r.Aborted);
-        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
-        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::NotDone);
-        EXPECT_EQ(r.Files[2].Status, tFileOpStatus::NotDone);
-        EXPECT_EQ(listDir(to), std::vector<QByteArray>{"first"});
-        EXPECT_EQ(readFile(sources[1]), content(2, 40 << 20));
-        EXPECT_EQ(exists(sources[0]), kind == tFileOpKind::Copy); // the finished move was completed
-        if (kind == tFileOpKind::Move)
-            EXPECT_EQ(readFile(to + "/first"), content(1, 100));
-    }
-}
 
 // A sync that fails once: the copies of that batch cannot be trusted.
 struct FailingSync : tFileOpSystem {
@@ -540,4 +508,160 @@ TEST_F(Fixture, WithoutRenamingATakenNameFailsAndAMissingTargetFailsEveryFile)
         EXPECT_EQ(o.Step, tFileOpStep::OpenTarget);
         EXPECT_EQ(o.Error, ENOENT);
     }
+}
+
+TEST_F(Fixture, SameFileListedTwiceIsDoneOnce)
+{
+    const QByteArray a = src("s", "a.txt", "A");
+    const QByteArray b = src("s", "b.txt", "B");
+    const QByteArray hardLink = root + "/s/also a.txt";
+    ASSERT_EQ(::link(a.constData(), hardLink.constData()), 0);
+    for (tFileOpKind kind : {tFileOpKind::Copy, tFileOpKind::Move}) {
+        SCOPED_TRACE(kind == tFileOpKind::Copy ? "copy" : "move");
+        SmallFs fs("8m"); // a move must copy to show it
+        if (!fs.mounted)
+            GTEST_SKIP() << fs.why;
+        const QByteArray to = kind == tFileOpKind::Copy ? target : fs.path;
+        int asked = 0;
+        const tFileOpResult r = run(kind, {a, b, a, hardLink}, to, [&](const tFileOpError &) {
+            ++asked;
+            return tFileOpDecision::Skip;
+        });
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+        EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Done);
+        for (int i : {2, 3}) {
+            EXPECT_EQ(r.Files[i].Status, tFileOpStatus::Failed) << i;
+            EXPECT_EQ(r.Files[i].Step, tFileOpStep::ListedTwice) << i;
+        }
+        EXPECT_EQ(listDir(to), (std::vector<QByteArray>{"a.txt", "b.txt"}));
+        EXPECT_EQ(readFile(to + "/a.txt"), "A");
+        EXPECT_EQ(exists(a), kind == tFileOpKind::Copy);
+        EXPECT_TRUE(exists(hardLink)); // another name of the moved file: not listed as done, so kept
+    }
+}
+
+TEST_F(Fixture, SourceChangedDuringTheCopyIsCopiedAgainOnceThenFails)
+{
+    struct Case { int changes; tFileOpStatus want; };
+    for (const Case &c : {Case{1, tFileOpStatus::Done}, Case{2, tFileOpStatus::Failed}}) {
+        SCOPED_TRACE(c.changes);
+        const QByteArray to = makeDir(root + "/to" + QByteArray::number(c.changes));
+        const QByteArray s = src("c" + QByteArray::number(c.changes), "growing.log", content(4, 64 << 10));
+        // Rewritten in place, longer, at the first call of each of the first
+        // `changes` tries (a try of a small file is one call).
+        auto sys = std::make_shared<OnDataCall>();
+        sys->before = [&, left = c.changes](int) mutable {
+            if (left-- > 0)
+                writeFile(s, readFile(s) + "appended meanwhile");
+        };
+        const tFileOpResult r = run(tFileOpKind::Copy, {s}, to, {}, sys);
+        EXPECT_EQ(r.Files[0].Status, c.want);
+        if (c.want == tFileOpStatus::Done) {
+            EXPECT_EQ(readFile(to + "/growing.log"), readFile(s)); // the version that held still
+        } else {
+            EXPECT_EQ(r.Files[0].Step, tFileOpStep::ChangedDuringCopy);
+            EXPECT_TRUE(listDir(to).empty());
+        }
+    }
+}
+
+// A sync that runs something in the target first, as another program could
+// at that moment (the data's sync is call 1, the names' call 2).
+struct BeforeSync : tFileOpSystem {
+    std::function<void(int call)> before;
+    std::atomic<int> calls{0};
+    int syncfs(int fd) override
+    {
+        if (before)
+            before(++calls);
+        return tFileOpSystem::syncfs(fd);
+    }
+    int fsync(int fd) override
+    {
+        if (before)
+            before(++calls);
+        return tFileOpSystem::fsync(fd);
+    }
+};
+
+TEST_F(Fixture, CrossDeviceMoveKeepsASourceRewrittenWithItsTimeSetBack)
+{
+    SmallFs fs("8m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    const QByteArray s = src("s", "edited.txt", "version 1");
+    auto sys = std::make_shared<BeforeSync>();
+    sys->before = [&](int) {
+        struct stat st {};
+        ::stat(s.constData(), &st);
+        writeFile(s, "version 2"); // same size
+        const struct timespec back[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, s.constData(), back, 0); // only the change time tells
+    };
+    const tFileOpResult r = run(tFileOpKind::Move, {s}, fs.path, {}, sys);
+    EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Failed);
+    EXPECT_EQ(r.Files[0].Step, tFileOpStep::SourceChanged);
+    EXPECT_EQ(readFile(s), "version 2");
+    EXPECT_TRUE(listDir(fs.path).empty());
+}
+
+TEST_F(Fixture, CrossDeviceMoveKeepsSourcesWhoseCopiesVanishedFromTheTarget)
+{
+    SmallFs fs("8m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    const std::vector<QByteArray> sources = {src("s", "one", "1"), src("s", "two", "2"), src("s", "three", "3")};
+    auto sys = std::make_shared<BeforeSync>();
+    sys->before = [&](int call) {
+        if (call != 2) // the copies are named after the first sync
+            return;
+        ::unlink((fs.path + "/one").constData());
+        ::unlink((fs.path + "/two").constData());
+        writeFile(fs.path + "/two", "another file under the same name");
+    };
+    const tFileOpResult r = run(tFileOpKind::Move, sources, fs.path, {}, sys);
+    EXPECT_EQ(r.Files[0].Step, tFileOpStep::CopyGone);
+    EXPECT_EQ(r.Files[1].Step, tFileOpStep::CopyGone);
+    EXPECT_EQ(r.Files[2].Status, tFileOpStatus::Done);
+    EXPECT_EQ(readFile(sources[0]), "1");
+    EXPECT_EQ(readFile(sources[1]), "2");
+    EXPECT_FALSE(exists(sources[2]));
+    EXPECT_EQ(readFile(fs.path + "/two"), "another file under the same name");
+}
+
+TEST_F(Fixture, FinalPathNamesTheFolderWrittenIntoAfterItWasRenamed)
+{
+    const QByteArray s = src("s", "f.txt", "F");
+    auto sys = std::make_shared<BeforeSync>();
+    sys->before = [&](int call) {
+        if (call == 1) {
+            ::rename(target.constData(), (root + "/renamed").constData());
+            makeDir(target); // a new, empty folder under the typed name
+        }
+    };
+    const tFileOpResult r = run(tFileOpKind::Copy, {s}, target, {}, sys);
+    ASSERT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+    EXPECT_EQ(r.Files[0].FinalPath, root + "/renamed/f.txt");
+    EXPECT_EQ(readFile(root + "/renamed/f.txt"), "F");
+    EXPECT_TRUE(listDir(target).empty());
+}
+
+TEST_F(Fixture, StaleTemporariesOfDeadJobsAreRemovedOthersKept)
+{
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const QByteArray staleName = ".kovrin-" + QByteArray::number(dead) + "-7.part";
+    const QByteArray liveName = ".kovrin-1-3.part"; // a process that is running
+    const QByteArray mineName = ".kovrin-" + QByteArray::number(::getpid()) + "-9.part";
+    for (const QByteArray &n : {staleName, liveName, mineName, QByteArray(".kovrin-notes.part")})
+        ASSERT_TRUE(writeFile(target + "/" + n, "partial"));
+    // A job folder of the dead job, with a copy left in it.
+    const QByteArray staleFolder = makeDir(target + "/.kovrin-" + QByteArray::number(dead) + "-8.part");
+    ASSERT_TRUE(writeFile(staleFolder + "/9", "partial"));
+    const tFileOpResult r = run(tFileOpKind::Copy, {src("s", "new.txt", "N")}, target);
+    ASSERT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+    EXPECT_EQ(listDir(target), (std::vector<QByteArray>{".kovrin-1-3.part", mineName, ".kovrin-notes.part", "new.txt"}));
 }

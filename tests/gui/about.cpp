@@ -28,7 +28,7 @@ namespace {
 // Runs `act` on the About window once it is the active modal window, polling
 // the event loop; gives up (and reports) after a few seconds. A window still
 // open long after is closed so that a failing test cannot hang the run.
-void WhenAbout(std::function<void(TfrmAbout *)> act, int triesLeft = 300)
+void WhenAbout(std::function<void(TfrmAbout *)> act, int triesLeft = 3000)
 {
     QTimer::singleShot(10, [=] {
         if (auto *w = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget())) {

@@ -3,8 +3,10 @@
 // and the target look like afterwards.
 #include "core/app/Settings.h"
 #include "core/texts/LangTexts.h"
+#include "core/util/Format.h"
 #include "gui/collect/CopyMoveJob.h"
 #include "gui/collect/CountWindow.h"
+#include "gui/collect/FailureReport.h"
 #include "gui/collect/MainWindow.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/QuorBitBtn.h"
@@ -12,16 +14,19 @@
 #include "gui/util/FileDialogs.h"
 
 #include "CursorCheck.h"
+#include "support/MountedFs.h"
 #include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -29,6 +34,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -58,26 +64,58 @@ private:
     QTimer m_poll;
 };
 
-// Reads the text of the result window whenever one comes up (`look` sees
-// the window too) and closes it with Esc.
-class tResultWindowReader {
+// Whenever a modal window of that class comes up: `look` sees it, then Esc
+// closes it.
+template <class W>
+class tModalWindowReader {
 public:
-    explicit tResultWindowReader(std::function<void(TfrmCount *)> look = {})
+    explicit tModalWindowReader(std::function<void(W *)> look)
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this, look] {
-            if (auto *w = qobject_cast<TfrmCount *>(QApplication::activeModalWidget())) {
-                reported = w->lblTitle->text();
-                if (look)
-                    look(w);
+            if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+                ++seen;
+                look(w);
                 QTest::keyClick(w, Qt::Key_Escape);
             }
         });
         m_poll.start(20);
     }
-    QString reported;
+    int seen = 0;
 
 private:
     QTimer m_poll;
+};
+
+// Reads the text of the result window (`look` sees the window too).
+class tResultWindowReader : public tModalWindowReader<TfrmCount> {
+public:
+    explicit tResultWindowReader(std::function<void(TfrmCount *)> look = {})
+        : tModalWindowReader([this, look](TfrmCount *w) {
+              reported = w->lblTitle->text();
+              if (look)
+                  look(w);
+          })
+    {
+    }
+    QString reported;
+};
+
+// Reads the failure report: its heading and its rows (name, folder, reason).
+class tFailureReportReader : public tModalWindowReader<TfrmFailures> {
+public:
+    tFailureReportReader()
+        : tModalWindowReader([this](TfrmFailures *w) {
+              heading = w->lblTitle->text();
+              rows.clear();
+              for (int i = 0; i < w->ListView->topLevelItemCount(); ++i) {
+                  const QTreeWidgetItem *item = w->ListView->topLevelItem(i);
+                  rows.push_back({item->text(0), item->text(1), item->text(2)});
+              }
+          })
+    {
+    }
+    QString heading;
+    std::vector<QStringList> rows;
 };
 
 // Keeps the files of a folder from being moved away while it lives, also
@@ -130,12 +168,14 @@ class tScriptedDialogs : public tFileDialogs {
 public:
     QList<QByteArray> files;
     QString folder;
+    QString saveAs;
     QList<QByteArray> chooseSourceFiles(QWidget *, const tOpenDialogTexts &) override { return files; }
     bool chooseFolder(QWidget *, const QString &, QString &f) override
     {
         f = folder;
         return !folder.isEmpty();
     }
+    QString chooseListToSave(QWidget *, const QString &, const QString &) override { return saveAs; }
 };
 
 class CopyMoveTest : public ::testing::Test {
@@ -377,16 +417,171 @@ TEST_F(CopyMoveTest, PartlyFailedMoveCountsOnlyWhatMovedAndKeepsTheRest)
         GTEST_SKIP() << "cannot keep files from being moved on this file system";
     Show = true;
     tResultWindowReader result;
+    tFailureReportReader report;
     tModalButtonPresser skip(QStringLiteral("Skip")); // the job asks about b: the user skips it
     window->CopyMoveClick(1);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_TRUE(g_messages[0].first.startsWith(QStringLiteral("These files could not be moved:\r        b: ")))
-        << g_messages[0].first.toStdString();
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(report.heading, QStringLiteral("These files could not be moved:"));
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0].mid(0, 2), (QStringList{"b", dir.path() + "/held/"}));
+    EXPECT_FALSE(report.rows[0][2].isEmpty());
     EXPECT_EQ(result.reported, QStringLiteral("Moved to 1 file(s)."));
     EXPECT_EQ(ReadWholeFile(target + "/a"), QByteArray("1"));
     EXPECT_EQ(::access(b.constData(), F_OK), 0);
     ASSERT_EQ(window->model()->rowCount(), 1);
     EXPECT_EQ(window->model()->row(0).Caption, QStringLiteral("b"));
     EXPECT_TRUE(window->edTarget->text().isEmpty()); // a finished job forgets the target
+}
+
+TEST_F(CopyMoveTest, FileListedTwiceArrivesOnceAndTheSecondRowSaysWhyInTheUsersLanguage)
+{
+    const QByteArray a = dir.write("s/a.txt", "1");
+    const QByteArray target = dir.mkdir("t");
+    load({a, a});
+    ASSERT_EQ(window->model()->rowCount(), 2);
+    const int langIndex = LangIndex;
+    LangIndex = 1;
+    const tCopyMoveOutcome out = RunCopyMoveJob(window.get(), false, window->model()->rows(), QFile::decodeName(target) + "/");
+    LangIndex = langIndex;
+    EXPECT_EQ(out.doneCount, 1);
+    ASSERT_EQ(out.failed.size(), 1u);
+    EXPECT_EQ(out.failed[0].Path, a);
+    EXPECT_EQ(out.failed[0].Reason, txtFailListedTwice[1]);
+    EXPECT_EQ(ReadWholeFile(target + "/a.txt"), "1");
+    EXPECT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A job that does not fit the target is refused before it starts, with both
+// sizes in the status bar's units, and nothing is written.
+TEST_F(CopyMoveTest, JobThatDoesNotFitTheTargetIsRefusedAndWritesNothing)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::Tmpfs, 1 << 20, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    const QByteArray target = fs->path() + "/t";
+    ASSERT_EQ(::mkdir(target.constData(), 0755), 0);
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(target.constData(), &vfs), 0);
+    ASSERT_EQ(quint64(vfs.f_bavail) * vfs.f_frsize, 1u << 20);
+    // 600 KiB each: 1.17 MB together, beside the 1.00 MB free.
+    load({dir.write("s/a", QByteArray(600 << 10, 'a')), dir.write("s/b", QByteArray(600 << 10, 'b'))});
+    chooseTarget(target);
+    const int langIndex = LangIndex;
+    for (int lang : {0, 1}) {
+        g_messages.clear();
+        LangIndex = lang;
+        window->CopyMoveClick(jtCopy);
+        LangIndex = langIndex;
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].first, FormatMsg(txtNoRoomOnTarget[lang], {"1.17 MB", "1.00 MB"}));
+        EXPECT_EQ(g_messages[0].second, mkError);
+    }
+    EXPECT_TRUE(QDir(QFile::decodeName(target)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(window->model()->rowCount(), 2);
+    EXPECT_FALSE(window->mnUndo->isEnabled());
+}
+
+// The report window: every failed file with its folder and reason, copied to
+// the clipboard and saved as text with the names byte for byte.
+TEST_F(CopyMoveTest, FailureReportListsEveryFileAndCopiesAndSavesTheList)
+{
+    const QByteArray folder = dir.native() + "/s/";
+    const std::vector<tFailedFile> files = {
+        {folder + "a.txt", QStringLiteral("Permission denied")},
+        {folder + "\xff\xfe.bin", QString::fromUtf8(txtFailChangedDuringCopy.s[1])},
+    };
+    TfrmFailures w(window.get(), QStringLiteral("These files could not be copied:"), files);
+    w.show();
+    ASSERT_EQ(w.ListView->topLevelItemCount(), 2);
+    EXPECT_EQ(w.ListView->topLevelItem(0)->text(0), QStringLiteral("a.txt"));
+    EXPECT_EQ(w.ListView->topLevelItem(0)->text(1), QFile::decodeName(folder));
+    EXPECT_EQ(w.ListView->topLevelItem(0)->text(2), QStringLiteral("Permission denied"));
+    EXPECT_EQ(w.ListView->topLevelItem(1)->text(2), QString::fromUtf8(txtFailChangedDuringCopy.s[1]));
+
+    const QByteArray text = "These files could not be copied:\n"
+                            "a.txt\t" + folder + "\tPermission denied\n"
+                            "\xff\xfe.bin\t" + folder + "\t" + txtFailChangedDuringCopy.s[1] + "\n";
+    QTest::mouseClick(w.btnCopy, Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(text));
+    dialogs.saveAs = dir.path() + QStringLiteral("/report.txt");
+    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    EXPECT_EQ(ReadWholeFile(QFile::encodeName(dialogs.saveAs)), text);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// Ctrl+Z undoes the last job only: its copies go, a copy changed since stays
+// and is listed with the reason; then there is nothing left to undo.
+TEST_F(CopyMoveTest, UndoOfACopyRemovesItsUnchangedCopiesAndListsAChangedOne)
+{
+    const QByteArray first = listWithTarget({{"s/a", "1"}, {"s/b", "2"}, {"s/c", "3"}});
+    EXPECT_FALSE(window->mnUndo->isEnabled());
+    window->CopyMoveClick(jtCopy);
+    const QByteArray target = dir.mkdir("t2");
+    chooseTarget(target);
+    window->CopyMoveClick(jtCopy);
+    ASSERT_TRUE(window->mnUndo->isEnabled());
+    dir.write("t2/b", "changed after the job");
+
+    tFailureReportReader report;
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(report.heading, QString::fromUtf8(txtNotUndoneFiles.s[0]));
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0], (QStringList{"b", dir.path() + "/t2/", QString::fromUtf8(txtUndoChanged.s[0])}));
+    EXPECT_EQ(QDir(dir.path() + "/t2").entryList(QDir::Files | QDir::Hidden), QStringList{"b"});
+    EXPECT_EQ(ReadWholeFile(target + "/b"), "changed after the job");
+    // The job before it stays done, and the sources are untouched.
+    EXPECT_EQ(QDir(QFile::decodeName(first)).entryList(QDir::Files), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(ReadWholeFile(dir.native() + "/s/b"), "2");
+    EXPECT_EQ(window->model()->rowCount(), 3);
+    EXPECT_FALSE(window->mnUndo->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(report.seen, 1);
+}
+
+// A move from a tmpfs onto the disk is undone through the engine, one job per
+// folder the files came from: each file back in its folder (renamed where its
+// name was taken since) and in the list again; one changed in the target since
+// stays there and is listed.
+TEST_F(CopyMoveTest, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::Tmpfs, 16 << 20, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    const QByteArray one = fs->path() + "/one", two = fs->path() + "/two";
+    ASSERT_EQ(::mkdir(one.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(two.constData(), 0755), 0);
+    const QByteArray a = one + "/a.txt", b = one + "/b.txt", c = two + "/c.txt";
+    for (const auto &[path, data] : {std::pair{a, "A"}, std::pair{b, "B"}, std::pair{c, "C"}}) {
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(data) == 1);
+    }
+    const QByteArray target = dir.mkdir("t");
+    load({a, b, c});
+    chooseTarget(target);
+    window->CopyMoveClick(jtMove);
+    ASSERT_EQ(window->model()->rowCount(), 0);
+    ASSERT_FALSE(QFile::exists(QFile::decodeName(a)));
+    dir.write("t/c.txt", "changed after the job");
+    {
+        QFile taken(QFile::decodeName(a)); // a new file took a's old name
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly) && taken.write("new a") == 5);
+    }
+
+    tFailureReportReader report;
+    window->mnUndo->trigger();
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0], (QStringList{"c.txt", dir.path() + "/t/", QString::fromUtf8(txtUndoChanged.s[0])}));
+    EXPECT_EQ(ReadWholeFile(one + "/a (2).txt"), "A");
+    EXPECT_EQ(ReadWholeFile(a), "new a");
+    EXPECT_EQ(ReadWholeFile(b), "B");
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(c)));
+    EXPECT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files | QDir::Hidden), QStringList{"c.txt"});
+    QStringList rows;
+    for (const FileRow &r : window->model()->rows())
+        rows << r.Caption;
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"a (2).txt", "b.txt"}));
+    EXPECT_FALSE(window->mnUndo->isEnabled());
 }
 } // namespace

@@ -10,13 +10,13 @@
 #include "gui/collect/MainWindow.h"
 #include "gui/texts/Messages.h"
 
+#include "support/PrivateBus.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,32 +38,6 @@ QByteArray PrivateFolder(const QByteArray &path)
     ::chmod(path.constData(), 0700); // as a session's runtime folder is
     return path;
 }
-
-// A session bus of the test's own.
-class tPrivateBus {
-public:
-    tPrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                       QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(10000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
-        }
-        address = m_daemon.readLine().trimmed();
-    }
-    ~tPrivateBus()
-    {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    QByteArray address;
-
-private:
-    QProcess m_daemon;
-};
 
 // A child process started with byte arguments (QProcess would pass them
 // through QString and lose what is not UTF-8). The event loop keeps running

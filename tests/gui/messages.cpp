@@ -27,8 +27,9 @@
 namespace {
 
 // Runs `act` on the first modal window that satisfies `pick`, polling the
-// event loop; gives up (and reports) after a few seconds.
-void WhenModal(std::function<bool(QWidget *)> pick, std::function<void(QWidget *)> act, int triesLeft = 300)
+// event loop; gives up (and reports) after half a minute, which only a
+// window that never comes takes on a busy machine.
+void WhenModal(std::function<bool(QWidget *)> pick, std::function<void(QWidget *)> act, int triesLeft = 3000)
 {
     QTimer::singleShot(10, [=] {
         QWidget *w = QApplication::activeModalWidget();

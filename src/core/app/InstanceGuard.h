@@ -17,6 +17,8 @@ enum class tGuardResult {
 // never closed on purpose.
 tGuardResult TakeInstanceGuard(const QString &Name, quint32 Size);
 
-// The folder the guard lives in: $XDG_RUNTIME_DIR, else a private folder
-// (mode 0700) of this user under the temporary folder.
+// The folder the guard lives in: $XDG_RUNTIME_DIR when it is the user's own
+// and closed to others, else the private folder (mode 0700) "kovrin-files" in
+// the user's cache folder ($XDG_CACHE_HOME or ~/.cache). Empty when neither
+// can be had.
 QString GuardFolder();

@@ -14,6 +14,7 @@
 
 bool Line = true;
 bool Show = true;
+bool Verify = false;
 bool IniExisted = false;
 int CodePageState = 0;
 QString NameFilter;
@@ -297,6 +298,7 @@ void LoadSettings()
     Language = ReadFlag(content, "Language", false) ? 1 : 0;
     Line = ReadFlag(content, "Line", true);
     Show = ReadFlag(content, "Show", true);
+    Verify = ReadFlag(content, "Verify", false);
     QByteArray filter;
     NameFilter = FindIniValue(content, ParametersSection, "NameFilter", &filter) ? QString::fromUtf8(filter) : QString();
     if (CodePageState != 1)
@@ -311,12 +313,16 @@ void SaveSettings()
     QByteArray content;
     const QFileInfo info(SettingsFileName);
     if (info.exists()) {
-        // Keep everything else the file holds; a file we cannot read is not
-        // overwritten, or its other sections would be lost.
+        // Keep everything else the file holds; a file we cannot read whole is
+        // not overwritten, or its other sections would be lost. One larger
+        // than the reading cap is no settings file of ours: it is kept as it
+        // is, and never read whole into memory.
         QFile file(SettingsFileName);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        if (!info.isFile() || info.size() > MaxSettingsRead || !file.open(QIODevice::ReadOnly))
             throw tSettingsWriteError(SettingsFileName);
-        content = file.readAll();
+        content = file.read(MaxSettingsRead + 1);
+        if (content.size() > MaxSettingsRead)
+            throw tSettingsWriteError(SettingsFileName);
     } else if (!QDir().mkpath(info.absolutePath())) {
         throw tSettingsWriteError(SettingsFileName);
     }
@@ -324,6 +330,10 @@ void SaveSettings()
     content = SetIniValue(content, ParametersSection, "Language", Language ? "1" : "0");
     content = SetIniValue(content, ParametersSection, "Line", Line ? "1" : "0");
     content = SetIniValue(content, ParametersSection, "Show", Show ? "1" : "0");
+    // Verifying copies is chosen in the Tools menu; its key appears once it was.
+    QByteArray verifyKey;
+    if (Verify || FindIniValue(content, ParametersSection, "Verify", &verifyKey))
+        content = SetIniValue(content, ParametersSection, "Verify", Verify ? "1" : "0");
     // The filter's key appears once a filter has been used. One line whatever
     // was typed: a line break would start a key of its own.
     QString filter = NameFilter;

@@ -1,6 +1,6 @@
 #pragma once
-// The three user settings (language, striped list, result window) kept in an
-// INI file named after the executable, and the code-page check that decides
+// The user settings (language, striped list, result window, verified copies)
+// kept in an INI file named after the executable, and the code-page check that decides
 // whether the Russian interface is offered.
 #include <QByteArray>
 #include <QString>
@@ -9,6 +9,7 @@
 // In-memory settings; Language itself lives with the text table (LangTexts.h).
 extern bool Line;       // paint every second row of the list on a light background
 extern bool Show;       // show the result window after a finished copy or move
+extern bool Verify;     // read every copy back from the disk and compare it (off unless chosen)
 extern bool IniExisted; // the settings file existed when LoadSettings ran
 extern int CodePageState; // 0 other, 1 Cyrillic, 2 Hebrew (set by DetectCodePage)
 extern QString NameFilter; // the name filter last used to add a folder ("*.jpg; *.png"), empty for every file

@@ -249,3 +249,78 @@ const tLangText txtNoAnswer = {{"Kovrin files is already running, but it does no
     "Программа Kovrin files уже запущена, но не отвечает на сеансовой шине D-Bus, поэтому файлы ей не переданы."}};
 const tLangText txtHintDropFiles = {{" or drop files and folders here |",
     " или перетащите сюда файлы и папки |"}};
+
+// Why a file did not arrive (copy/move engine).
+const tLangText txtFailChangedDuringCopy = {{"The file kept changing while it was being copied",
+    "Файл изменялся во время копирования"}};
+const tLangText txtFailSourceChanged = {{"The file changed after it was copied, so it was left in place",
+    "Файл изменился после копирования, поэтому он оставлен на месте"}};
+const tLangText txtFailCopyGone = {{"Its copy disappeared from the target folder, so the original was kept",
+    "Копия исчезла из целевой папки, поэтому исходный файл сохранён"}};
+const tLangText txtFailNameRefused = {{"The target drive does not allow this name (: ? * \" < > | \\ or a dot or blank at the end)",
+    "Целевой диск не допускает такое имя (: ? * \" < > | \\ или точка либо пробел в конце)"}};
+const tLangText txtFailTooLarge = {{"The file is too large for the target drive (FAT32 holds files under 4 GB)",
+    "Файл слишком велик для целевого диска (FAT32 вмещает файлы до 4 ГБ)"}};
+const tLangText txtFailListedTwice = {{"The same file is listed twice; it was processed once",
+    "Этот файл указан в списке дважды; он обработан один раз"}};
+
+// The checks before a job, the report of the files that failed, the
+// desktop's notice of a finished job and the undo of the last job.
+const tLangText txtTooLargeForTarget = {{"The target drive (FAT32) cannot hold files of 4 GB or more:",
+    "Целевой диск (FAT32) не вмещает файлы размером 4 ГБ и больше:"}};
+const tLangText txtNoRoomOnTarget = {{"There is not enough free space in the target folder.\rThe job needs %s, but only %s is free.",
+    "В целевой папке недостаточно свободного места.\rДля операции нужно %s, а свободно только %s."}};
+const tLangText txtColFolder = {{"Folder",
+    "Папка"}};
+const tLangText txtColReason = {{"Reason",
+    "Причина"}};
+const tLangText txtCopyList = {{"Copy list",
+    "Копировать список"}};
+const tLangText txtHintCopyList = {{" copy the list to the clipboard |",
+    " скопировать список в буфер обмена |"}};
+const tLangText txtSaveReport = {{"Save as...",
+    "Сохранить как..."}};
+const tLangText txtHintSaveReport = {{" save the list as a text file |",
+    " сохранить список в текстовый файл |"}};
+const tLangText txtSaveReportAs = {{"Save the list of files as text",
+    "Сохранить список файлов как текст"}};
+const tLangText txtTextFiles = {{"Text files",
+    "Текстовые файлы"}};
+const tLangText txtNotifyCopyDone = {{"Copying finished",
+    "Копирование завершено"}};
+const tLangText txtNotifyMoveDone = {{"Moving finished",
+    "Перемещение завершено"}};
+const tLangText txtNotifyCopyCancelled = {{"Copying cancelled",
+    "Копирование прервано"}};
+const tLangText txtNotifyMoveCancelled = {{"Moving cancelled",
+    "Перемещение прервано"}};
+const tLangText txtNotifyFailed = {{"%d file(s) could not be processed.",
+    "Не удалось обработать %d файл(ов)."}};
+const tLangText txtUndo = {{"Undo last copy or move",
+    "Отменить последнее копирование или перемещение"}};
+const tLangText txtUndoneFiles = {{"Undone: %d file(s).",
+    "Отменено: %d файл(ов)."}};
+const tLangText txtNotUndoneFiles = {{"The undo left these files as they are:",
+    "Отмена не затронула эти файлы:"}};
+const tLangText txtUndoGone = {{"It is no longer where the job put it",
+    "Его больше нет там, куда его поместила операция"}};
+const tLangText txtUndoChanged = {{"It was changed after the job, so it was kept",
+    "Он изменён после операции, поэтому оставлен"}};
+const tLangText txtUndoOriginalGone = {{"Its original is no longer in its folder, so the copy was kept",
+    "Исходного файла больше нет в его папке, поэтому копия оставлена"}};
+const tLangText txtUndoFolderGone = {{"The folder it came from no longer exists",
+    "Папки, из которой он был взят, больше нет"}};
+
+// Verifying copies and pausing a job.
+const tLangText txtVerifyCopies = {{"Verify copies",
+    "Проверять копии"}};
+const tLangText txtJobPause = {{"Pause",
+    "Пауза"}};
+const tLangText txtJobResume = {{"Resume",
+    "Продолжить"}};
+const tLangText txtJobPaused = {{"Paused",
+    "Приостановлено"}};
+const tLangText txtJobVerifying = {{"Reading the copies back from the disk and comparing them...",
+    "Копии читаются с диска и сравниваются с исходными файлами..."}};
+const tLangText txtFailVerify = {{"The copy read back from the disk differs from the original, so it was not kept",
+    "Копия, прочитанная с диска, отличается от исходного файла, поэтому она не сохранена"}};

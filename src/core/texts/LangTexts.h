@@ -36,7 +36,12 @@ extern int LangCharset; // 1 (default) or 204 (Russian)
     X(txtFoundDuplicates) X(txtSelectedItems) X(txtProgramBusy) X(txtRequestIgnored) \
     X(txtSearchBlank) X(txtNotFoundSearchAgain) X(txtTop) X(txtBottom) X(txtInfoHowTo) \
     X(txtFileNotFound) X(txtPathNotFound) \
-    X(txtSearchingFile) X(txtHintStopSearch)
+    X(txtSearchingFile) X(txtHintStopSearch) \
+    X(txtTooLargeForTarget) X(txtNoRoomOnTarget) X(txtColFolder) X(txtColReason) X(txtCopyList) X(txtHintCopyList) \
+    X(txtSaveReport) X(txtHintSaveReport) X(txtSaveReportAs) X(txtTextFiles) X(txtNotifyCopyDone) \
+    X(txtNotifyMoveDone) X(txtNotifyCopyCancelled) X(txtNotifyMoveCancelled) X(txtNotifyFailed) \
+    X(txtUndo) X(txtUndoneFiles) X(txtNotUndoneFiles) X(txtUndoGone) X(txtUndoChanged) \
+    X(txtUndoOriginalGone) X(txtUndoFolderGone)
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_LANG_ENTRIES(KOVRIN_DECLARE_ENTRY)
@@ -60,4 +65,21 @@ inline QString TrL(const tLangText &t) { return t[Language]; }
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_DESKTOP_ENTRIES(KOVRIN_DECLARE_ENTRY)
+#undef KOVRIN_DECLARE_ENTRY
+
+// Why a file did not arrive, for the failures the copy/move engine names
+// itself (the system's own text serves for the others).
+extern const tLangText txtFailChangedDuringCopy;
+extern const tLangText txtFailSourceChanged;
+extern const tLangText txtFailCopyGone;
+extern const tLangText txtFailNameRefused;
+extern const tLangText txtFailTooLarge;
+extern const tLangText txtFailListedTwice;
+
+// Verifying copies (a Tools option) and pausing a job (the progress window).
+#define KOVRIN_JOB_CONTROL_ENTRIES(X) \
+    X(txtVerifyCopies) X(txtJobPause) X(txtJobResume) X(txtJobPaused) X(txtJobVerifying) X(txtFailVerify)
+
+#define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
+KOVRIN_JOB_CONTROL_ENTRIES(KOVRIN_DECLARE_ENTRY)
 #undef KOVRIN_DECLARE_ENTRY

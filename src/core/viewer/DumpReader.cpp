@@ -13,8 +13,10 @@ bool tDumpReader::open(const QByteArray &nativePath)
     close();
     m_path = nativePath;
     int fd;
+    // Without blocking: a FIFO or a device would otherwise hold the window
+    // until a writer appears. Only a regular file is accepted below.
     do
-        fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         m_error = errno;

@@ -5,6 +5,7 @@
 #include "core/texts/ResultTexts.h"
 #include "core/util/Format.h"
 #include "fileops/FileOperation.h"
+#include "fileops/SpaceCheck.h"
 #include "gui/collect/CountWindow.h"
 #include "gui/collect/JobRunner.h"
 #include "gui/texts/Messages.h"
@@ -45,11 +46,12 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
     for (const tRowRecord &r : rows.records())
         request.Sources.push_back(folderNative[r.Folder] + rows.nameNative(r));
     request.Target = QFile::encodeName(target);
-    request.AllowUndo = true;
     request.RenameOnCollision = true;
-    request.Owner = quintptr(owner);
+    request.Verify = Verify;
     if (checks) {
-        request.Check = [&](const std::vector<char> &isFile) {
+        // The lambda runs while the request, moved into the job, is no longer here.
+        const QByteArray targetNative = request.Target;
+        request.Check = [&, targetNative](const std::vector<QByteArray> &sources, const std::vector<char> &isFile) {
             if (AnyRowInTarget(rows, target, folderNative)) {
                 out.refusal = tCopyMoveRefusal::SameFolder;
                 return false;
@@ -59,6 +61,17 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
                     out.missing.append(rows.name(qsizetype(i)).toString());
             if (!out.missing.isEmpty()) {
                 out.refusal = tCopyMoveRefusal::Missing;
+                return false;
+            }
+            out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, sources, targetNative);
+            for (int i : out.space.TooLarge)
+                out.missing.append(rows.name(qsizetype(i)).toString());
+            if (!out.missing.isEmpty()) {
+                out.refusal = tCopyMoveRefusal::TooLarge;
+                return false;
+            }
+            if (!out.space.fits()) {
+                out.refusal = tCopyMoveRefusal::NoRoom;
                 return false;
             }
             return true;
@@ -75,10 +88,33 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
             ++out.doneCount;
             out.doneRows.push_back(int(i));
         } else if (f.Status == tFileOpStatus::Failed) {
-            out.failed.append(rows.name(qsizetype(i)).toString() + QStringLiteral(": ") + f.Reason);
+            out.failed.push_back({f.Source, FileOpFailureText(f.Step, f.Reason)});
         }
     }
+    out.record = RecordOfJob(result);
     return out;
+}
+
+void ShowCopyMoveRefusal(const tCopyMoveOutcome &outcome)
+{
+    switch (outcome.refusal) {
+    case tCopyMoveRefusal::None:
+        break;
+    case tCopyMoveRefusal::SameFolder:
+        ShowMsg(Tr(txtSameFolder), mkError);
+        break;
+    case tCopyMoveRefusal::Missing:
+        ShowListMsg(outcome.missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
+        break;
+    case tCopyMoveRefusal::TooLarge:
+        ShowListMsg(outcome.missing, Tr(txtTooLargeForTarget), mkError, ListMsgMaxLines);
+        break;
+    case tCopyMoveRefusal::NoRoom:
+        ShowMsg(FormatMsg(Tr(txtNoRoomOnTarget),
+                          {JobSizeText(qint64(outcome.space.Needed)), JobSizeText(qint64(outcome.space.Free))}),
+                mkError);
+        break;
+    }
 }
 
 void ShowCopyMoveAborted(const tCopyMoveOutcome &)
@@ -89,8 +125,8 @@ void ShowCopyMoveAborted(const tCopyMoveOutcome &)
 void ReportCopyMoveResult(const tCopyMoveOutcome &outcome, bool move)
 {
     // Files that did not arrive are named; the count says what really did.
-    if (!outcome.failed.isEmpty())
-        ShowListMsg(outcome.failed, Tr(move ? txtNotMovedFiles : txtNotCopiedFiles), mkError, ListMsgMaxLines);
+    if (!outcome.failed.empty())
+        ShowFailureReport(Tr(move ? txtNotMovedFiles : txtNotCopiedFiles), outcome.failed);
     if (Show)
         ShowCopyMoveResult(FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(outcome.doneCount)}));
 }

@@ -5,9 +5,11 @@
 #include "core/texts/ResultTexts.h"
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
+#include "gui/util/DesktopJobSignals.h"
 #include "gui/util/KovrinWindow.h"
 #include "gui/util/WindowHelpers.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -18,11 +20,45 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-QString SizeText(qint64 bytes)
+QString FileOpFailureText(tFileOpStep step, const QString &systemReason)
+{
+    switch (step) {
+    case tFileOpStep::ChangedDuringCopy: return Tr(txtFailChangedDuringCopy);
+    case tFileOpStep::SourceChanged: return Tr(txtFailSourceChanged);
+    case tFileOpStep::CopyGone: return Tr(txtFailCopyGone);
+    case tFileOpStep::NameRefused: return Tr(txtFailNameRefused);
+    case tFileOpStep::TooLarge: return Tr(txtFailTooLarge);
+    case tFileOpStep::ListedTwice: return Tr(txtFailListedTwice);
+    case tFileOpStep::Verify: return Tr(txtFailVerify);
+    default: return systemReason;
+    }
+}
+
+QString JobSizeText(qint64 bytes)
 {
     const tSizeText t = FormatTotalSize(quint64(qMax<qint64>(0, bytes)), QLocale::system(), Tr(txtBytes));
     return t.value + t.unit;
+}
+
+namespace {
+// How far the job is, 0 to 1: by bytes where there are any, by files otherwise.
+double JobFraction(const tFileOpProgress &p)
+{
+    if (p.BytesTotal > 0)
+        return double(p.BytesDone) / double(p.BytesTotal);
+    return p.FilesTotal > 0 ? double(p.FilesDone) / p.FilesTotal : 0.0;
+}
+
+// The notification of a job's end: what it did and how many files failed.
+void NotifyJobEnd(tDesktopJobSignals &desktop, const tFileOpResult &r, qint64 elapsedMs, bool programActive)
+{
+    const bool move = r.Operation == tFileOpKind::Move;
+    const tLangText &summary = r.Aborted ? (move ? txtNotifyMoveCancelled : txtNotifyCopyCancelled)
+                                         : (move ? txtNotifyMoveDone : txtNotifyCopyDone);
+    QString body = FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(r.count(tFileOpStatus::Done))});
+    if (const int failed = r.count(tFileOpStatus::Failed))
+        body += QLatin1Char('\n') + FormatMsg(Tr(txtNotifyFailed), {QString::number(failed)});
+    desktop.notifyEnd(elapsedMs, programActive, Tr(summary), body);
 }
 
 QString DurationText(qint64 seconds)
@@ -44,7 +80,7 @@ public:
         ReduceSystemMenu(this);
         auto *v = new QVBoxLayout(this);
         auto *text = new QLabel(this);
-        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), e.Reason});
+        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), FileOpFailureText(e.Step, e.Reason)});
         msg.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         text->setText(msg);
         text->setWordWrap(true);
@@ -89,33 +125,54 @@ public:
             v->addWidget(w);
         auto *h = new QHBoxLayout;
         h->addStretch(1);
+        m_pause = new QPushButton(Tr(txtJobPause), this);
+        h->addWidget(m_pause);
         m_cancel = new QPushButton(Tr(txtCancel), this);
         h->addWidget(m_cancel);
         v->addLayout(h);
+        connect(m_pause, &QPushButton::clicked, this, [this] { setPaused(!m_job->isPaused()); });
         connect(m_cancel, &QPushButton::clicked, this, [this] { m_job->cancel(); });
         m_clock.start();
+    }
+
+    // The copies stop between blocks; the time spent paused does not count
+    // in the speed, so the time left stands still meanwhile.
+    void setPaused(bool paused)
+    {
+        if (paused == m_job->isPaused())
+            return;
+        if (paused) {
+            m_job->pause();
+            m_pausedSince.start();
+            m_speed->setText(Tr(txtJobPaused));
+        } else {
+            m_pausedMs += m_pausedSince.elapsed();
+            m_job->resume();
+        }
+        m_pause->setText(Tr(paused ? txtJobResume : txtJobPause));
     }
 
     void update(const tFileOpProgress &p)
     {
         if (p.Phase == tFileOpPhase::Syncing) {
             m_file->setText(Tr(txtJobSyncing));
+        } else if (p.Phase == tFileOpPhase::Verifying) {
+            m_file->setText(Tr(txtJobVerifying));
         } else if (!p.CurrentFile.isEmpty()) {
             const QString f = QFile::decodeName(p.CurrentFile);
             m_file->setText(QFontMetrics(m_file->font()).elidedText(f, Qt::ElideMiddle, qMax(100, m_file->width())));
         }
         m_files->setText(FormatMsg(Tr(txtJobFiles), {QString::number(p.FilesDone), QString::number(p.FilesTotal)}));
-        m_bytes->setText(FormatMsg(Tr(txtJobBytes), {SizeText(p.BytesDone), SizeText(p.BytesTotal)}));
-        const double secs = m_clock.elapsed() / 1000.0;
-        if (secs > 0.5 && p.BytesDone > 0) {
+        m_bytes->setText(FormatMsg(Tr(txtJobBytes), {JobSizeText(p.BytesDone), JobSizeText(p.BytesTotal)}));
+        const double secs = (m_clock.elapsed() - m_pausedMs) / 1000.0;
+        if (m_job->isPaused()) {
+            m_speed->setText(Tr(txtJobPaused));
+        } else if (secs > 0.5 && p.BytesDone > 0) {
             const double speed = p.BytesDone / secs;
             const qint64 left = qint64((p.BytesTotal - p.BytesDone) / speed);
-            m_speed->setText(FormatMsg(Tr(txtJobSpeed), {SizeText(qint64(speed)), DurationText(left)}));
+            m_speed->setText(FormatMsg(Tr(txtJobSpeed), {JobSizeText(qint64(speed)), DurationText(left)}));
         }
-        if (p.BytesTotal > 0)
-            m_bar->setValue(int(1000.0 * double(p.BytesDone) / double(p.BytesTotal)));
-        else if (p.FilesTotal > 0)
-            m_bar->setValue(int(1000.0 * p.FilesDone / p.FilesTotal));
+        m_bar->setValue(int(1000.0 * JobFraction(p)));
     }
 
 protected:
@@ -126,8 +183,9 @@ private:
     FileOperationJob *m_job;
     QLabel *m_file, *m_files, *m_bytes, *m_speed;
     QProgressBar *m_bar;
-    QPushButton *m_cancel;
-    QElapsedTimer m_clock;
+    QPushButton *m_pause, *m_cancel;
+    QElapsedTimer m_clock, m_pausedSince;
+    qint64 m_pausedMs = 0;
 };
 } // namespace
 
@@ -135,11 +193,18 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
 {
     const bool move = request.Operation == tFileOpKind::Move;
     FileOperationJob job(std::move(request));
+    tDesktopJobSignals desktop;
     tProgressWindow window(owner, move, &job);
     window.setWindowModality(Qt::ApplicationModal);
 
-    job.setProgressHandler([&window](const tFileOpProgress &p) {
-        QMetaObject::invokeMethod(&window, [&window, p] { window.update(p); }, Qt::QueuedConnection);
+    job.setProgressHandler([&window, &desktop](const tFileOpProgress &p) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, &desktop, p] {
+                window.update(p);
+                desktop.progress(JobFraction(p));
+            },
+            Qt::QueuedConnection);
     });
     job.setDecisionHandler([&window](const tFileOpError &e) {
         tFileOpDecision d = tFileOpDecision::Cancel;
@@ -167,11 +232,20 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
     showLater.setSingleShot(true);
     QObject::connect(&showLater, &QTimer::timeout, &window, [&window] { window.setWindowOpacity(1.0); });
     showLater.start(400);
+    QElapsedTimer clock;
+    clock.start();
+    desktop.progress(0.0);
     job.start();
     if (job.isRunning())
         loop.exec();
     job.wait();
+    // Whether the user is still with the program: any of its windows active
+    // (the progress window is, while it is watched).
+    const bool programActive = QApplication::activeWindow() != nullptr;
     showLater.stop();
     window.hide();
-    return job.result();
+    const tFileOpResult result = job.result();
+    NotifyJobEnd(desktop, result, clock.elapsed(), programActive);
+    desktop.finished();
+    return result;
 }

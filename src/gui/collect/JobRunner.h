@@ -7,3 +7,10 @@
 class QWidget;
 
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request);
+
+// Why a file failed, in the user's language where the engine named the
+// reason itself, otherwise the system's text it carries.
+QString FileOpFailureText(tFileOpStep step, const QString &systemReason);
+
+// A size as the status bar shows it: "1,023 bytes", "3.52 MB".
+QString JobSizeText(qint64 bytes);

@@ -10,8 +10,10 @@
 #include "core/util/Format.h"
 #include "core/util/SizeFormat.h"
 #include "gui/collect/CopyMoveJob.h"
+#include "gui/collect/CountWindow.h"
 #include "gui/collect/FileIcons.h"
 #include "gui/collect/FileListDelegate.h"
+#include "gui/collect/UndoJob.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/About.h"
 #include "gui/ui/AppIcon.h"
@@ -103,7 +105,9 @@ void TfrmKovrin::FormCreate()
 
     mnLanguageAction->setVisible(CodePageState != 2);
     mnAgain->setEnabled(false);
+    mnUndo->setEnabled(false);
     mnLine->setIcon(MenuImage(Line ? miOnMark : miOffMark));
+    mnVerify->setIcon(MenuImage(Verify ? miOnMark : miOffMark));
     edTarget->clear();
     Notebook->setCurrentIndex(0);
     RefreshWindowState();
@@ -157,9 +161,10 @@ void TfrmKovrin::connectHandlers()
         {mnReverse, &TfrmKovrin::mnReverseClick},  {mnClear, &TfrmKovrin::ClearClick},
         {mnAgain, &TfrmKovrin::mnAgainClick},      {mnLine, &TfrmKovrin::mnLineClick},
         {mnShow, &TfrmKovrin::mnShowClick},        {mnInfo, &TfrmKovrin::mnInfoClick},
+        {mnVerify, &TfrmKovrin::mnVerifyClick},
         {mnAbout, &TfrmKovrin::mnAboutClick},      {pmSelectAll, &TfrmKovrin::SelectAllClick},
         {mnAddFolder, &TfrmKovrin::AddFolderClick}, {mnOpenList, &TfrmKovrin::OpenListClick},
-        {mnSaveList, &TfrmKovrin::SaveListClick},
+        {mnSaveList, &TfrmKovrin::SaveListClick},  {mnUndo, &TfrmKovrin::mnUndoClick},
         {pmDuplicate, &TfrmKovrin::DuplicateClick}, {pmDelete, &TfrmKovrin::DeleteClick},
         {pmOpenFile, &TfrmKovrin::pmOpenFileClick}, {pmOpenWith, &TfrmKovrin::pmOpenWithClick},
         {pmDump, &TfrmKovrin::pmDumpClick},        {pmProperties, &TfrmKovrin::pmPropertiesClick},
@@ -893,6 +898,14 @@ void TfrmKovrin::mnShowClick()
     SaveSettings();
 }
 
+// Every copy of the next jobs is read back from the disk and compared.
+void TfrmKovrin::mnVerifyClick()
+{
+    Verify = !Verify;
+    mnVerify->setIcon(MenuImage(Verify ? miOnMark : miOffMark));
+    SaveSettings();
+}
+
 void TfrmKovrin::mnInfoClick() { ShowMsg(Tr(txtInfoHowTo), mkInformation); }
 void TfrmKovrin::mnAboutClick() { ShowAboutWindow(); }
 
@@ -1010,18 +1023,25 @@ void TfrmKovrin::CopyMoveClick(int tag)
         return;
     const QString target = edTarget->text();
     // The checks before the job (a row's folder is the target; listed files
-    // are gone) are made by the job's worker in its first look at the files.
+    // are gone; the target's file system and free space) are made by the
+    // job's worker in its first look at the files.
+    mnUndo->setEnabled(false);
     ++m_listInUse;
     tCopyMoveOutcome outcome = RunCopyMoveJob(this, tag == jtMove, m_model->store(), target);
     --m_listInUse;
-    if (outcome.refusal == tCopyMoveRefusal::SameFolder) {
-        ShowMsg(Tr(txtSameFolder), mkError);
-        mnGoAction->setEnabled(false);
-        btnGo->setEnabled(false);
-        edTarget->clear();
-    } else if (outcome.refusal == tCopyMoveRefusal::Missing) {
-        ShowListMsg(outcome.missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
+    if (outcome.refusal != tCopyMoveRefusal::None) {
+        // Nothing was done: the last job can still be undone.
+        mnUndo->setEnabled(!m_lastJob.empty());
+        ShowCopyMoveRefusal(outcome);
+        if (outcome.refusal == tCopyMoveRefusal::SameFolder) {
+            mnGoAction->setEnabled(false);
+            btnGo->setEnabled(false);
+            edTarget->clear();
+        }
     } else {
+        // A new job: the last one can no longer be undone, this one can.
+        m_lastJob = std::move(outcome.record);
+        mnUndo->setEnabled(!m_lastJob.empty());
         setFocus();
         // The rows of the files that were moved leave the list, also when the
         // user cancelled part way: their sources are gone.
@@ -1044,6 +1064,25 @@ void TfrmKovrin::CopyMoveClick(int tag)
     }
     if (!m_deferred.empty())
         QTimer::singleShot(0, this, &TfrmKovrin::RunDeferred);
+}
+
+void TfrmKovrin::mnUndoClick()
+{
+    if (Deferred([this] { mnUndoClick(); }) || RefusedWhileBusy() || m_lastJob.empty())
+        return;
+    const tJobRecord job = std::exchange(m_lastJob, {});
+    mnUndo->setEnabled(false);
+    const tUndoOutcome outcome = RunUndo(this, job);
+    setFocus();
+    // Moved files are back where they were listed from: back in the list too.
+    if (!outcome.restored.isEmpty())
+        LoadFiles(outcome.restored);
+    if (!outcome.notUndone.empty())
+        ShowFailureReport(Tr(txtNotUndoneFiles), outcome.notUndone);
+    if (Show)
+        ShowCopyMoveResult(FormatMsg(Tr(txtUndoneFiles), {QString::number(outcome.undone)}));
+    mnShow->setEnabled(!Show);
+    RefreshWindowState();
 }
 
 void TfrmKovrin::ExitClick() { close(); }

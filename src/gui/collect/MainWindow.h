@@ -6,6 +6,7 @@
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/FolderWalk.h"
 #include "core/collect/ListFind.h"
+#include "fileops/JobUndo.h"
 #include "gui/collect/MainWindowUi.h"
 
 #include <QPointer>
@@ -46,6 +47,8 @@ public:
     void btnTargetViewClick();
     void btnGoClick();
     void CopyMoveClick(int tag);
+    // Undoes the last job (offered until the next job or the end of the program).
+    void mnUndoClick();
     void ExitClick();
     void SelectAllClick();
     void DuplicateClick();
@@ -64,6 +67,7 @@ public:
     void ApplyCaptions();
     void mnLineClick();
     void mnShowClick();
+    void mnVerifyClick();
     void mnInfoClick();
     void mnAboutClick();
     void pmOpenFileClick();
@@ -152,6 +156,7 @@ private:
     bool m_includeHidden = false; // the Add folder choice, for this run
     int m_listInUse = 0;          // list changes or jobs under way
     std::vector<std::function<void()>> m_deferred;
+    tJobRecord m_lastJob;         // what the last job did, while it can be undone
 };
 
 // Opens the menu with its upper-left corner at the button's lower-left one;

@@ -313,6 +313,8 @@ void TfrmKovrinUi::buildMenus(QWidget *form)
 
     mnEdit = new QMenu(form);
     submenu(nullptr, mnEdit, txtEdit, -1);
+    mnUndo = item(mnEdit, txtUndo, -1, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnEdit->addSeparator();
     mnSelectAll = item(mnEdit, txtSelectAll, miSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A));
     mnDuplicate = item(mnEdit, txtSelectDuplicates, miSelectDuplicates, QKeySequence(Qt::CTRL | Qt::Key_D));
     mnDelete = item(mnEdit, txtDeleteSelection, miDelete, QKeySequence(Qt::Key_Delete));
@@ -338,6 +340,7 @@ void TfrmKovrinUi::buildMenus(QWidget *form)
     mnUnsorted = item(mnSorting, txtUnsorted, miUnsorted, {}, stUnsorted);
     mnLine = item(mnTools, txtHighlightLine, miOnMark);
     mnShow = item(mnTools, txtShowMessage, miOffMark);
+    mnVerify = item(mnTools, txtVerifyCopies, miOffMark);
 
     mnHelp = new QMenu(form);
     submenu(nullptr, mnHelp, txtHelp, -1);

@@ -45,9 +45,9 @@ public:
             *mnDuplicate = nullptr, *mnDelete = nullptr, *mnReverse = nullptr, *mnClear = nullptr,
             *mnFind_All = nullptr, *mnFind_Nam = nullptr, *mnAgain = nullptr, *mnByName = nullptr,
             *mnByPath = nullptr, *mnByExt = nullptr, *mnByTime = nullptr, *mnBySize = nullptr,
-            *mnUnsorted = nullptr, *mnLine = nullptr, *mnShow = nullptr, *mnInfo = nullptr,
+            *mnUnsorted = nullptr, *mnLine = nullptr, *mnShow = nullptr, *mnVerify = nullptr, *mnInfo = nullptr,
             *mnAbout = nullptr;
-    QAction *mnAddFolder = nullptr, *mnOpenList = nullptr, *mnSaveList = nullptr;
+    QAction *mnAddFolder = nullptr, *mnOpenList = nullptr, *mnSaveList = nullptr, *mnUndo = nullptr;
     QAction *mnGoAction = nullptr, *mnLanguageAction = nullptr, *mnSortingAction = nullptr;
     QMenu *pmListView = nullptr, *pmGo = nullptr;
     QAction *pmCaption = nullptr, *pmSelectAll = nullptr, *pmDuplicate = nullptr, *pmDelete = nullptr,

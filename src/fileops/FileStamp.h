@@ -1,0 +1,22 @@
+#pragma once
+// What tells a file apart from any other and from its own later versions:
+// device, inode, size and modification time. A job keeps the stamp of every
+// file it published, so that undoing it later touches only files that are
+// still exactly as the job left them.
+#include <QtGlobal>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+struct tFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    qint64 Size = -1; // -1: not known
+    qint64 MTimeNs = 0; // nanoseconds since the epoch
+    bool known() const { return Size >= 0; }
+    bool operator==(const tFileStamp &) const = default;
+};
+
+inline tFileStamp FileStampOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The look at the target made before a job starts: whether every listed file
+// fits the target's file system, and whether what the job will write fits in
+// the space left there. A job refused here has written nothing, where the same
+// shortage found by the job itself would leave it failing half way.
+#include "fileops/FileOperation.h"
+
+#include <QByteArray>
+#include <vector>
+
+struct tSpaceCheck {
+    bool Known = false;        // the target could be examined; when not, the job itself reports why
+    quint64 Needed = 0;        // what the job writes: each file's size rounded up to the target's block size
+    quint64 Free = 0;          // what the target has free for this user
+    std::vector<int> TooLarge; // sources larger than the target's file system holds (FAT32: 4 GiB - 1)
+    bool fits() const { return !Known || Needed <= Free; }
+};
+
+// A file listed twice counts once, as the job does it once; a move within the
+// target's own file system is a rename and writes nothing. Sources that cannot
+// be read are left to the job.
+tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<QByteArray> &sources, const QByteArray &target);

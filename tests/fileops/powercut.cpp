@@ -1,0 +1,142 @@
+// A power cut in the middle of a copy onto ext4: the job is frozen with
+// SIGSTOP at random moments and the target's disk image copied as the disk
+// holds it then (what the page cache had not written out is lost, as in a
+// cut). The journal commits every second instead of every five, so that within
+// this short job names reach the disk as they would within a longer one: a
+// writer that names files before their data is on the disk leaves empty files
+// in these images. Each copy is checked with e2fsck and mounted: every file under a
+// final name must be whole, never empty or partial. The moments are seeded;
+// the seed is printed, and KOVRIN_POWERCUT_SEED runs the same moments again.
+#include "FileOpSupport.h"
+#include "support/MountedFs.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+
+using namespace fotest;
+using Kind = tMountedFs::Kind;
+
+namespace {
+
+constexpr int Files = 300;
+constexpr int Moments = 5;
+
+// Small and large files: the engine writes the small ones under hidden names,
+// the large ones unnamed.
+qint64 sizeOf(int i) { return (16 << 10) + qint64(i % 13) * (96 << 10); }
+
+unsigned chooseSeed()
+{
+    if (const char *s = std::getenv("KOVRIN_POWERCUT_SEED"))
+        return unsigned(std::strtoul(s, nullptr, 10));
+    return unsigned(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a loop image";
+    QString why;
+    auto fs = tMountedFs::mount(Kind::Ext4, 384ull << 20, &why, "commit=1");
+    ASSERT_TRUE(fs) << why.toStdString();
+
+    QTemporaryDir tmp;
+    const QByteArray root = tmp.path().toUtf8();
+    const QByteArray srcDir = makeDir(root + "/src");
+    QStringList args{QStringLiteral("copy"), QString(), QStringLiteral("--slow")};
+    for (int i = 0; i < Files; ++i) {
+        const QByteArray p = srcDir + "/f" + QByteArray::number(i);
+        ASSERT_TRUE(writeFile(p, content(unsigned(i), sizeOf(i))));
+        args << QString::fromUtf8(p);
+    }
+    ::sync();
+
+    const unsigned seed = chooseSeed();
+    std::printf("power-cut seed: %u (KOVRIN_POWERCUT_SEED=%u repeats these moments)\n", seed, seed);
+    // Few descriptors: large unnamed copies are parked under hidden names
+    // before they are named, the path a long list takes.
+    auto startJob = [&](QProcess &job, const QByteArray &target) {
+        QStringList a = args;
+        a[1] = QString::fromUtf8(target);
+        job.setChildProcessModifier([] {
+            const struct rlimit lim {64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+        });
+        job.start(QStringLiteral(KOVRIN_HELPER_DIR "/fileop_run"), a);
+        return job.waitForStarted();
+    };
+    // A rehearsal tells how long the job takes here, so that the moments
+    // spread over all of it, the naming at the end included.
+    qint64 rehearsalMs = 0;
+    {
+        QProcess rehearsal;
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(startJob(rehearsal, makeDir(fs->path() + "/rehearsal")));
+        ASSERT_TRUE(rehearsal.waitForFinished(120000));
+        rehearsalMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        for (const QByteArray &n : listDir(fs->path() + "/rehearsal"))
+            ::unlink((fs->path() + "/rehearsal/" + n).constData());
+        ::sync();
+    }
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<qint64> at(rehearsalMs / 20, rehearsalMs - rehearsalMs / 20);
+    std::vector<qint64> moments;
+    for (int i = 0; i < Moments; ++i)
+        moments.push_back(at(rng));
+    std::sort(moments.begin(), moments.end());
+    std::printf("rehearsal %lld ms, cuts at %lld %lld %lld %lld %lld ms\n", (long long)rehearsalMs, (long long)moments[0], (long long)moments[1], (long long)moments[2], (long long)moments[3], (long long)moments[4]);
+
+    QProcess job;
+    ASSERT_TRUE(startJob(job, makeDir(fs->path() + "/target")));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<QByteArray> images;
+    for (qint64 ms : moments) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+        if (job.state() != QProcess::Running)
+            break;
+        ::kill(pid_t(job.processId()), SIGSTOP);
+        const QByteArray image = root + "/cut" + QByteArray::number(ms) + ".img";
+        const bool ok = fs->snapshotImage(image, &why);
+        ::kill(pid_t(job.processId()), SIGCONT);
+        ASSERT_TRUE(ok) << why.toStdString();
+        images.push_back(image);
+    }
+    job.waitForFinished(120000);
+    EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
+    ASSERT_GE(images.size(), 2u) << "the job ended before the cuts; seed " << seed;
+
+    int wholeFiles = 0, hidden = 0;
+    for (const QByteArray &image : images) {
+        SCOPED_TRACE(image.constData());
+        QByteArray log;
+        const int fsck = tMountedFs::repairImage(Kind::Ext4, image, &log);
+        EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
+        auto after = tMountedFs::mountImage(Kind::Ext4, image, &why);
+        ASSERT_TRUE(after) << why.toStdString();
+        for (const QByteArray &name : listDir(after->path() + "/target")) {
+            if (name.startsWith(".kovrin-") && name.endsWith(".part")) { // hidden, removed by the next job
+                ++hidden;
+                continue;
+            }
+            ASSERT_TRUE(name.startsWith('f')) << "a temporary under a visible name: " << name.constData();
+            const int i = name.mid(1).toInt();
+            const QByteArray got = readFile(after->path() + "/target/" + name);
+            EXPECT_EQ(got.size(), sizeOf(i)) << name.constData() << ", seed " << seed;
+            EXPECT_TRUE(got == content(unsigned(i), sizeOf(i))) << name.constData() << " holds other data, seed " << seed;
+            ++wholeFiles;
+        }
+        after.reset();
+        ::unlink(image.constData());
+    }
+    std::printf("%zu cuts, %d files found whole under their names, %d hidden temporaries\n", images.size(),
+                wholeFiles, hidden);
+}

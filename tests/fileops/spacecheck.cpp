@@ -1,0 +1,122 @@
+// The look at the target before a job: what the job will write, rounded to
+// the target's blocks, beside what the target has free, and the files a
+// FAT32 target cannot hold — on real, freshly mounted file systems.
+#include "fileops/SpaceCheck.h"
+#include "FileOpSupport.h"
+#include "support/MountedFs.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+using namespace fotest;
+using Kind = tMountedFs::Kind;
+
+namespace {
+
+std::unique_ptr<tMountedFs> mountFresh(Kind kind, quint64 size)
+{
+    QString reason;
+    auto fs = tMountedFs::mount(kind, size, &reason);
+    if (!fs)
+        ADD_FAILURE() << tMountedFs::kindName(kind) << ": " << reason.toStdString();
+    return fs;
+}
+
+QByteArray sparseFile(const QByteArray &path, qint64 size)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    return path;
+}
+
+} // namespace
+
+// Each file takes whole blocks of the target; a file listed twice and a move
+// within the target's file system add nothing; a link is followed by a copy.
+TEST(SpaceCheck, NeedsWholeTargetBlocksForWhatIsWritten)
+{
+    auto fs = mountFresh(Kind::Tmpfs, 1 << 20);
+    ASSERT_TRUE(fs);
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(fs->path().constData(), &vfs), 0);
+    const quint64 block = vfs.f_frsize;
+    ASSERT_GT(block, 1u);
+    const QByteArray target = makeDir(fs->path() + "/t");
+
+    QTemporaryDir disk;
+    const QByteArray d = disk.path().toUtf8();
+    const QByteArray one = d + "/one", full = d + "/full", over = d + "/over", empty = d + "/empty";
+    ASSERT_TRUE(writeFile(one, "x"));
+    ASSERT_TRUE(writeFile(full, QByteArray(int(block), 'f')));
+    ASSERT_TRUE(writeFile(over, QByteArray(int(block) + 1, 'o')));
+    ASSERT_TRUE(writeFile(empty, {}));
+    const QByteArray link = d + "/link";
+    ASSERT_EQ(::symlink(over.constData(), link.constData()), 0);
+    const QByteArray local = fs->path() + "/local";
+    ASSERT_TRUE(writeFile(local, QByteArray(int(block) * 3, 'l')));
+
+    struct Case {
+        const char *what;
+        tFileOpKind kind;
+        std::vector<QByteArray> sources;
+        quint64 blocks;
+    };
+    const Case cases[] = {
+        {"sizes round up", tFileOpKind::Copy, {one, full, over, empty}, 1 + 1 + 2 + 0},
+        {"a file listed twice counts once", tFileOpKind::Copy, {one, one}, 1},
+        {"a copy reads through a link", tFileOpKind::Copy, {link}, 2},
+        {"a copy of a file already on the target", tFileOpKind::Copy, {local}, 3},
+        {"a move within the target's file system writes nothing", tFileOpKind::Move, {local}, 0},
+        {"a move from elsewhere writes it all", tFileOpKind::Move, {one, over, local}, 1 + 2},
+        {"a missing source is left to the job", tFileOpKind::Copy, {d + "/gone", one}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const tSpaceCheck check = CheckTargetSpace(c.kind, c.sources, target);
+        ASSERT_TRUE(check.Known);
+        EXPECT_EQ(check.Needed, c.blocks * block);
+        EXPECT_TRUE(check.TooLarge.empty());
+        EXPECT_TRUE(check.fits());
+        EXPECT_LE(check.Free, 1u << 20);
+        EXPECT_GT(check.Free, 1u << 19);
+    }
+
+    // More than the target holds: refused, by both figures.
+    const QByteArray big = d + "/big";
+    ASSERT_TRUE(writeFile(big, QByteArray(2 << 20, 'b')));
+    const tSpaceCheck tooMuch = CheckTargetSpace(tFileOpKind::Copy, {one, big}, target);
+    EXPECT_EQ(tooMuch.Needed, block + (2u << 20));
+    EXPECT_FALSE(tooMuch.fits());
+    // A target that cannot be examined is left to the job.
+    const tSpaceCheck unknown = CheckTargetSpace(tFileOpKind::Copy, {big}, d + "/no-such-folder");
+    EXPECT_FALSE(unknown.Known);
+    EXPECT_TRUE(unknown.fits());
+}
+
+// FAT32 holds files up to 4 GiB - 1 byte: a larger one is named before the
+// job, the largest that fits is not. Other targets take both.
+TEST(SpaceCheck, FilesTooLargeForFat32AreNamed)
+{
+    QTemporaryDir disk;
+    const QByteArray d = disk.path().toUtf8();
+    const QByteArray small = d + "/small";
+    ASSERT_TRUE(writeFile(small, "s"));
+    const QByteArray largest = sparseFile(d + "/largest", 0xFFFFFFFFll);
+    const QByteArray huge = sparseFile(d + "/huge", 0x100000000ll);
+    for (const Kind kind : {Kind::FatFuse, Kind::ExfatFuse}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        auto fs = mountFresh(kind, 64ull << 20);
+        if (!fs)
+            continue;
+        const tSpaceCheck check = CheckTargetSpace(tFileOpKind::Copy, {small, huge, largest}, fs->path());
+        ASSERT_TRUE(check.Known);
+        if (kind == Kind::FatFuse)
+            EXPECT_EQ(check.TooLarge, std::vector<int>{1});
+        else
+            EXPECT_TRUE(check.TooLarge.empty());
+        EXPECT_FALSE(check.fits()); // 4 GiB onto 64 MiB in any case
+    }
+}

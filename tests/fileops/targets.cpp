@@ -1,0 +1,281 @@
+// The engine on the file systems people copy to, freshly made and mounted:
+// ext4, xfs, btrfs and tmpfs in the kernel, exFAT, FAT32 and NTFS through
+// FUSE as USB sticks are mounted. Each one lacks something else (unnamed
+// files, rename without replace, hard links, letter case, names, sizes).
+#include "fileops/FileOperation.h"
+#include "FileOpSupport.h"
+#include "support/MountedFs.h"
+
+#include <QTemporaryDir>
+#include <acl/libacl.h>
+#include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+
+using namespace fotest;
+using Kind = tMountedFs::Kind;
+
+namespace {
+
+// A fresh file system of that kind; a failure to make one fails the test
+// (these machines have every kind) and gives null.
+std::unique_ptr<tMountedFs> mountFresh(Kind kind, quint64 size, const QByteArray &options = {})
+{
+    QString reason;
+    auto fs = tMountedFs::mount(kind, size, &reason, options);
+    if (!fs)
+        ADD_FAILURE() << tMountedFs::kindName(kind) << ": " << reason.toStdString();
+    return fs;
+}
+
+struct Sources {
+    QTemporaryDir tmp;
+    QByteArray root = tmp.path().toUtf8();
+    QByteArray file(const QByteArray &folder, const QByteArray &name, const QByteArray &data, mode_t mode = 0644)
+    {
+        makeDir(root + "/" + folder);
+        const QByteArray p = root + "/" + folder + "/" + name;
+        EXPECT_TRUE(writeFile(p, data, mode));
+        ::chmod(p.constData(), mode);
+        return p;
+    }
+};
+
+std::vector<QByteArray> visibleNames(const QByteArray &dir)
+{
+    std::vector<QByteArray> out;
+    for (const QByteArray &n : listDir(dir))
+        if (!n.startsWith(".Trash") && n != "lost+found" && n != "System Volume Information")
+            out.push_back(n);
+    return out;
+}
+
+// A folder in the mounted file system for one part of a test.
+QByteArray sub(const tMountedFs &fs, const char *name) { return makeDir(fs.path() + "/" + name); }
+
+} // namespace
+
+// Copy and move onto every kind: same names from two folders, names that
+// differ only in letter case, a move within the target's own file system.
+// Nothing is lost, nothing overwritten, no temporary left, and the data is
+// what the file system really stored (checked after a remount).
+TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
+{
+    struct Case { Kind kind; bool ignoresCase; };
+    const Case cases[] = {
+        {Kind::Ext4, false}, {Kind::Xfs, false}, {Kind::Btrfs, false}, {Kind::Tmpfs, false},
+        {Kind::ExfatFuse, true}, {Kind::FatFuse, true}, {Kind::NtfsFuse, false},
+    };
+    int tried = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(tMountedFs::kindName(c.kind));
+        auto fs = mountFresh(c.kind, 64ull << 20);
+        if (!fs)
+            continue;
+        ++tried;
+        Sources s;
+        const std::vector<QByteArray> copied = {
+            s.file("one", "same.txt", "first"), s.file("two", "same.txt", "second"),
+            s.file("one", "Upper.TXT", "upper"), s.file("two", "upper.txt", "lower"),
+            s.file("one", "big.bin", content(7, 3 << 20)),
+        };
+        ASSERT_TRUE(writeFile(sub(*fs, "copy") + "/same.txt", "resident"));
+        const QByteArray copyTo = fs->path() + "/copy";
+        tFileOpResult r = runJob(tFileOpKind::Copy, copied, copyTo);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 5) << r.Files[0].Reason.toStdString();
+
+        // Into the target's file system from the disk, and within it.
+        const QByteArray inside = sub(*fs, "inside");
+        ASSERT_TRUE(writeFile(inside + "/within.dat", "moved within"));
+        const QByteArray moveTo = sub(*fs, "move");
+        ASSERT_TRUE(writeFile(moveTo + "/within.dat", "resident"));
+        const std::vector<QByteArray> moved = {s.file("m", "from disk.dat", content(8, 100 << 10)), inside + "/within.dat"};
+        r = runJob(tFileOpKind::Move, moved, moveTo);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 2) << r.Files[1].Reason.toStdString();
+        EXPECT_EQ(r.Files[1].FinalPath, moveTo + "/within (2).dat");
+        for (const QByteArray &m : moved)
+            EXPECT_FALSE(exists(m));
+
+        QString err;
+        ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
+        EXPECT_EQ(readFile(copyTo + "/same.txt"), "resident");
+        EXPECT_EQ(readFile(copyTo + "/same (2).txt"), "first");
+        EXPECT_EQ(readFile(copyTo + "/same (3).txt"), "second");
+        EXPECT_EQ(readFile(copyTo + "/Upper.TXT"), "upper");
+        EXPECT_EQ(readFile(copyTo + (c.ignoresCase ? "/upper (2).txt" : "/upper.txt")), "lower");
+        EXPECT_EQ(readFile(copyTo + "/big.bin"), content(7, 3 << 20));
+        EXPECT_EQ(visibleNames(copyTo).size(), 6u); // no temporary, no placeholder left
+        EXPECT_EQ(readFile(moveTo + "/from disk.dat"), content(8, 100 << 10));
+        EXPECT_EQ(readFile(moveTo + "/within.dat"), "resident");
+        EXPECT_EQ(readFile(moveTo + "/within (2).dat"), "moved within");
+        EXPECT_EQ(visibleNames(moveTo).size(), 3u);
+    }
+    EXPECT_GT(tried, 0);
+}
+
+// FAT and exFAT refuse some characters (the FUSE drivers with ENOENT or
+// EPERM, which would read as "no such file") and Windows cannot open names
+// with a trailing dot or blank; fusefat takes no letter outside ASCII; FAT32
+// holds no file of 4 GiB or more. Those files fail with their own reason,
+// nothing is asked, the rest arrives.
+TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
+{
+    Sources s;
+    const QByteArray oddNames[] = {"a:b.txt", "why?.txt", "star*.txt", "quote\".txt", "lt<.txt", "gt>.txt",
+                                   "bar|.txt", "back\\slash.txt", "dot.", "blank "};
+    const QByteArray cyrillic = QStringLiteral("отчёт.txt").toUtf8();
+    std::vector<QByteArray> sources = {s.file("n", "plain.txt", "plain"), s.file("n", cyrillic, "report")};
+    for (const QByteArray &n : oddNames)
+        sources.push_back(s.file("n", n, n));
+    // 4 GiB and one byte, all of it a hole: costs nothing to make.
+    const QByteArray huge = s.root + "/n/huge.bin";
+    ASSERT_TRUE(writeFile(huge, "x"));
+    ASSERT_EQ(::truncate(huge.constData(), (4ll << 30) + 1), 0);
+    sources.push_back(huge);
+
+    struct Case { Kind kind; bool refusesNames; bool refusesHuge; bool refusesCyrillic; };
+    for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
+                          Case{Kind::Ext4, false, false, false}}) {
+        SCOPED_TRACE(tMountedFs::kindName(c.kind));
+        auto fs = mountFresh(c.kind, 64ull << 20);
+        if (!fs)
+            continue;
+        std::vector<QByteArray> job = sources;
+        if (!c.refusesHuge) // only the refusal is of interest; a 4 GiB file onto 64 MiB is not
+            job.pop_back();
+        tFileOpRequest req;
+        req.Sources = job;
+        req.Target = fs->path();
+        FileOperationJob run(req);
+        int asked = 0;
+        run.setDecisionHandler([&](const tFileOpError &) {
+            ++asked;
+            return tFileOpDecision::Skip;
+        });
+        const tFileOpResult r = run.run();
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Done);
+        for (size_t i = 1; i < job.size(); ++i) {
+            const tFileOpOutcome &o = r.Files[i];
+            const bool isHuge = job[i] == huge;
+            const bool refused = isHuge ? c.refusesHuge : i == 1 ? c.refusesCyrillic : c.refusesNames;
+            EXPECT_EQ(o.Status, refused ? tFileOpStatus::Failed : tFileOpStatus::Done) << job[i].constData();
+            if (refused) {
+                EXPECT_EQ(o.Step, isHuge ? tFileOpStep::TooLarge : tFileOpStep::NameRefused) << job[i].constData();
+                EXPECT_FALSE(o.Reason.isEmpty());
+            }
+        }
+        const size_t arrived = c.refusesNames ? (c.refusesCyrillic ? 1 : 2) : job.size();
+        EXPECT_EQ(visibleNames(fs->path()).size(), arrived);
+    }
+}
+
+namespace {
+
+QByteArray aclText(const QByteArray &path)
+{
+    acl_t acl = acl_get_file(path.constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return "<none>";
+    char *t = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE);
+    const QByteArray out(t ? t : "<none>");
+    acl_free(t);
+    acl_free(acl);
+    return out;
+}
+
+QByteArray xattr(const QByteArray &path, const char *name)
+{
+    char buf[256];
+    const ssize_t n = ::lgetxattr(path.constData(), name, buf, sizeof buf);
+    return n < 0 ? QByteArray("<none>") : QByteArray(buf, int(n));
+}
+
+} // namespace
+
+// A 0600 file that grants one other user access through an ACL shows 0660
+// (the group bits are the ACL mask). Where the ACL goes along the copy looks
+// the same; where it cannot (btrfs mounted without ACLs) the group must not
+// get the mask's rights. Extended attributes and, as root, owner and group
+// go along a copy and a move to another file system.
+TEST(FileOpTargets, PermissionsAclExtendedAttributesAndOwnerGoAlong)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount and to hand files to another owner";
+    Sources s;
+    auto makeSecret = [&](const QByteArray &name) {
+        const QByteArray p = s.file("p", name, "only mine", 0600);
+        acl_t acl = acl_from_text("u::rw-,u:nobody:rw-,g::---,m::rw-,o::---");
+        EXPECT_EQ(acl_set_file(p.constData(), ACL_TYPE_ACCESS, acl), 0) << std::strerror(errno);
+        acl_free(acl);
+        EXPECT_EQ(::lsetxattr(p.constData(), "user.origin", "scanner", 7, 0), 0) << std::strerror(errno);
+        EXPECT_EQ(::lchown(p.constData(), 1234, 4321), 0);
+        const struct timespec old[2] = {{1000000000, 0}, {1234567890, 500}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, p.constData(), old, 0), 0);
+        return p;
+    };
+    const QByteArray wantAcl = aclText(makeSecret("model"));
+
+    struct Case { Kind kind; const char *options; bool keepsAcl; };
+    for (const Case &c : {Case{Kind::Ext4, "", true}, Case{Kind::Btrfs, "noacl", false}}) {
+        SCOPED_TRACE(tMountedFs::kindName(c.kind));
+        auto fs = mountFresh(c.kind, 64ull << 20, c.options);
+        ASSERT_TRUE(fs);
+        for (tFileOpKind op : {tFileOpKind::Copy, tFileOpKind::Move}) {
+            SCOPED_TRACE(op == tFileOpKind::Copy ? "copy" : "move");
+            const QByteArray to = sub(*fs, op == tFileOpKind::Copy ? "c" : "m");
+            const QByteArray source = makeSecret(QByteArray("secret-") + c.options + (op == tFileOpKind::Copy ? "c" : "m"));
+            const tFileOpResult r = runJob(op, {source}, to);
+            ASSERT_EQ(r.count(tFileOpStatus::Done), 1);
+            const QByteArray got = r.Files[0].FinalPath;
+            struct stat st {};
+            ASSERT_EQ(::stat(got.constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 4321u);
+            EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+            EXPECT_EQ(st.st_mtim.tv_nsec, 500);
+            EXPECT_EQ(xattr(got, "user.origin"), "scanner");
+            if (c.keepsAcl) {
+                EXPECT_EQ(aclText(got), wantAcl);
+                EXPECT_EQ(st.st_mode & 07777, 0660u);
+            } else {
+                EXPECT_EQ(st.st_mode & 07777, 0600u) << "the ACL mask must not become the group's rights";
+            }
+            EXPECT_EQ(exists(source), op == tFileOpKind::Copy);
+        }
+    }
+}
+
+// Holes stay holes, within one file system and across (tmpfs), and the data
+// between them arrives.
+TEST(FileOpTargets, SparseFileStaysSparse)
+{
+    Sources s;
+    const QByteArray sparse = s.root + "/sparse.img";
+    const qint64 size = 96ll << 20;
+    {
+        const int fd = ::open(sparse.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        for (qint64 at : {qint64(0), qint64(40) << 20, size - 4096}) {
+            const QByteArray d = content(unsigned(at >> 20), 1 << 20);
+            ASSERT_EQ(::pwrite(fd, d.constData(), size_t(std::min<qint64>(d.size(), size - at)), at),
+                      std::min<qint64>(d.size(), size - at));
+        }
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+    auto tmpfs = mountFresh(Kind::Tmpfs, 32ull << 20); // smaller than the file: only the data fits
+    ASSERT_TRUE(tmpfs);
+    for (const QByteArray &to : {makeDir(s.root + "/t"), tmpfs->path()}) {
+        SCOPED_TRACE(to.constData());
+        const tFileOpResult r = runJob(tFileOpKind::Copy, {sparse}, to);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 1) << r.Files[0].Reason.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(r.Files[0].FinalPath.constData(), &st), 0);
+        EXPECT_EQ(st.st_size, size);
+        EXPECT_LT(qint64(st.st_blocks) * 512, 8ll << 20);
+        EXPECT_TRUE(readFile(r.Files[0].FinalPath) == readFile(sparse));
+    }
+}
