@@ -441,7 +441,7 @@ TEST_F(CopyMoveTest, FileListedTwiceArrivesOnceAndTheSecondRowSaysWhyInTheUsersL
     ASSERT_EQ(window->model()->rowCount(), 2);
     const int langIndex = LangIndex;
     LangIndex = 1;
-    const tCopyMoveOutcome out = RunCopyMoveJob(window.get(), false, window->model()->rows(), QFile::decodeName(target) + "/");
+    const tCopyMoveOutcome out = RunCopyMoveJob(window.get(), false, window->model()->store(), QFile::decodeName(target) + "/");
     LangIndex = langIndex;
     EXPECT_EQ(out.doneCount, 1);
     ASSERT_EQ(out.failed.size(), 1u);
