@@ -223,6 +223,8 @@ constexpr int Lookahead = 4096;
 constexpr int WorkersPerCore = 2;
 // The scan hands files on to the copies this many at a time (a power of two).
 constexpr int ScanStep = 64;
+// How much nicer than the program a job started in the background runs.
+constexpr int BackgroundNice = 10;
 // Above this size a source is read with a larger read-ahead.
 constexpr qint64 SequentialFrom = 128 << 10;
 constexpr char TempPrefix[] = ".kovrin-";
@@ -2078,6 +2080,11 @@ void FileOperationJob::start()
     if (Worker.joinable())
         Worker.join();
     Worker = std::thread([this] {
+        // A job started in the background yields the processor to the window
+        // that shows it: on a machine with few cores its threads (the
+        // copies, the scan and the syncs inherit this) would otherwise keep
+        // the window's thread waiting for tens of milliseconds at a time.
+        ::setpriority(PRIO_PROCESS, ::gettid(), std::min(19, ::getpriority(PRIO_PROCESS, ::gettid()) + BackgroundNice));
         execute();
         Running.store(false);
         emit finished();

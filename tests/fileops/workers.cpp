@@ -10,6 +10,10 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -297,4 +301,38 @@ TEST(FileOpWorkers, PauseHoldsTheWorkersResumeFinishesCancelEnds)
             EXPECT_EQ(r.count(tFileOpStatus::Done), 24);
         expectCutInListOrder(r, s, to, tFileOpKind::Copy);
     }
+}
+
+// A job started in the background gives way to the window that shows it:
+// its own thread and every copy worker run nicer than the thread that
+// started it; a job run on the caller's thread keeps the caller's priority.
+TEST(FileOpWorkers, ABackgroundJobRunsNicerThanItsWindow)
+{
+    Sources s(16);
+    const QByteArray to = makeDir(s.root + "/target");
+    auto sys = std::make_shared<OnDataCall>();
+    std::mutex lock;
+    std::set<int> workerNice;
+    sys->before = [&](int, int) {
+        std::lock_guard<std::mutex> g(lock);
+        workerNice.insert(::getpriority(PRIO_PROCESS, ::gettid()));
+        return 0;
+    };
+    const int mine = ::getpriority(PRIO_PROCESS, ::gettid());
+    FileOperationJob job(request(tFileOpKind::Copy, s.paths, to, Many, sys));
+    std::atomic<int> jobNice{mine};
+    job.setProgressHandler([&](const tFileOpProgress &) { jobNice.store(::getpriority(PRIO_PROCESS, ::gettid())); });
+    job.start();
+    ASSERT_TRUE(eventually([&] { return !job.isRunning(); }));
+    job.wait();
+    EXPECT_EQ(job.result().count(tFileOpStatus::Done), 16);
+    EXPECT_GT(jobNice.load(), mine);
+    ASSERT_FALSE(workerNice.empty());
+    EXPECT_GT(*workerNice.begin(), mine);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, ::gettid()), mine);
+
+    workerNice.clear();
+    FileOperationJob here(request(tFileOpKind::Copy, s.paths, makeDir(s.root + "/here"), Many, sys));
+    EXPECT_EQ(here.run().count(tFileOpStatus::Done), 16);
+    EXPECT_EQ(workerNice, std::set<int>{mine});
 }
