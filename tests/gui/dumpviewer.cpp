@@ -305,16 +305,24 @@ protected:
     void SetUp() override { m_path = qgetenv("PATH"); }
     void TearDown() override
     {
-        for (qint64 pid : started)
-            ::kill(pid_t(pid), SIGTERM);
+        // A detached program runs in a session of its own: its whole group
+        // ends, the stand-in and its sleep.
+        for (qint64 pid : started) {
+            const pid_t group = ::getpgid(pid_t(pid));
+            if (group > 0 && group != ::getpgrp())
+                ::kill(-group, SIGTERM);
+        }
         qputenv("PATH", m_path);
     }
     void install(const QStringList &names)
     {
         const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
         for (const QString &n : names) {
+            // The sleep keeps none of the test's output open: a leftover
+            // would hold the test runner until it ended.
             const QByteArray script = "#!/bin/sh\necho \"" + n.toUtf8() + " $*\" >> '" + dir.native()
-                + "/log'\ntrap 'kill $! 2>/dev/null; exit 0' TERM\n" + sleep + " 300 &\nwait\n";
+                + "/log'\ntrap 'kill $! 2>/dev/null; exit 0' TERM\n" + sleep
+                + " 300 </dev/null >/dev/null 2>&1 &\nwait\n";
             const QByteArray file = dir.write("bin/" + n.toUtf8(), script);
             QFile::setPermissions(QFile::decodeName(file), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
