@@ -573,10 +573,7 @@ tFileOpResult Engine::run()
         // The checks want every file looked at before any is touched: the
         // scan runs whole first, and the copies start after the answer.
         scan(workersCanCopy);
-        std::vector<char> isFile(static_cast<size_t>(n), 0);
-        for (int i = 0; i < n; ++i)
-            isFile[size_t(i)] = scannedOk[i] && !S_ISDIR(scanned[i].st_mode);
-        if (!req.Check(req.Sources, isFile)) {
+        if (!req.Check(scanned, scannedOk)) {
             res.Refused = true;
             prog.Phase = tFileOpPhase::Finished;
             report(true);

@@ -27,6 +27,7 @@
 #include "fileops/FileStamp.h"
 
 #include <QByteArray>
+#include <sys/stat.h>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -65,9 +66,9 @@ struct tFileOpRequest {
     bool Verify = false;             // read every copy back from the disk and compare it with what was read
     // Asked on the job's thread once every source has had its first look
     // (stat for a copy, lstat for a move) and before any file is touched,
-    // with the sources and whether each was found as something other than a
-    // folder: false refuses the job there (Refused, every file NotDone).
-    std::function<bool(const std::vector<QByteArray> &sources, const std::vector<char> &isFile)> Check;
+    // with each source's status from that look and whether it could be
+    // had: false refuses the job there (Refused, every file NotDone).
+    std::function<bool(const std::vector<struct stat> &stats, const std::vector<char> &found)> Check;
 };
 
 enum class tFileOpStatus {

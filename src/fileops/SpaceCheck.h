@@ -6,6 +6,7 @@
 #include "fileops/FileOperation.h"
 
 #include <QByteArray>
+#include <sys/stat.h>
 #include <vector>
 
 struct tSpaceCheck {
@@ -20,3 +21,8 @@ struct tSpaceCheck {
 // target's own file system is a rename and writes nothing. Sources that cannot
 // be read are left to the job.
 tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<QByteArray> &sources, const QByteArray &target);
+// The same from the sources' status as the job's first look took it (a
+// copy's through links, a move's of the link itself); found[i] is false
+// where source i could not be looked at.
+tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<struct stat> &stats, const std::vector<char> &found,
+                             const QByteArray &target);

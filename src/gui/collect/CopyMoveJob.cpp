@@ -51,19 +51,20 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
     if (checks) {
         // The lambda runs while the request, moved into the job, is no longer here.
         const QByteArray targetNative = request.Target;
-        request.Check = [&, targetNative](const std::vector<QByteArray> &sources, const std::vector<char> &isFile) {
+        request.Check = [&, targetNative](const std::vector<struct stat> &stats, const std::vector<char> &found) {
             if (AnyRowInTarget(rows, target, folderNative)) {
                 out.refusal = tCopyMoveRefusal::SameFolder;
                 return false;
             }
-            for (size_t i = 0; i < isFile.size(); ++i)
-                if (!isFile[i])
+            // Gone, or a folder by now.
+            for (size_t i = 0; i < found.size(); ++i)
+                if (!found[i] || S_ISDIR(stats[i].st_mode))
                     out.missing.append(rows.name(qsizetype(i)).toString());
             if (!out.missing.isEmpty()) {
                 out.refusal = tCopyMoveRefusal::Missing;
                 return false;
             }
-            out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, sources, targetNative);
+            out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, stats, found, targetNative);
             for (int i : out.space.TooLarge)
                 out.missing.append(rows.name(qsizetype(i)).toString());
             if (!out.missing.isEmpty()) {
