@@ -242,8 +242,9 @@ TEST_F(Fixture, DecisionsRetrySkipSkipAllAndCancel)
         EXPECT_EQ(r.Aborted, c.aborted);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(r.Files[i].Status, c.want[i]) << i;
-            if (c.want[i] == S::Done)
+            if (c.want[i] == S::Done) {
                 EXPECT_EQ(readFile(to + "/f" + QByteArray::number(i)), QByteArray::number(i));
+            }
         }
     }
 }
@@ -499,8 +500,9 @@ TEST_F(Fixture, WithoutRenamingATakenNameFailsAndAMissingTargetFailsEveryFile)
         EXPECT_EQ(readFile(sources[0]), "new");
         EXPECT_EQ(r.Files[1].Status, tFileOpStatus::Done);
         ::unlink((target + "/free").constData());
-        if (kind == tFileOpKind::Move)
+        if (kind == tFileOpKind::Move) {
             ASSERT_TRUE(writeFile(sources[1], "F"));
+        }
     }
     const tFileOpResult r = run(tFileOpKind::Copy, sources, root + "/no such folder");
     for (const auto &o : r.Files) {

@@ -107,8 +107,9 @@ TEST(FileOpVerify, ACopyDamagedBeforeItIsReadBackFailsAndIsNeverPublished)
             const bool lost = int(i) == Damaged && !retried;
             EXPECT_EQ(r.Files[i].Status, lost ? tFileOpStatus::Failed : tFileOpStatus::Done) << i;
             EXPECT_EQ(exists(sources[i]), lost || c.kind == tFileOpKind::Copy) << i;
-            if (!lost)
+            if (!lost) {
                 EXPECT_TRUE(readFile(r.Files[i].FinalPath) == data[i]) << i;
+            }
         }
         if (!retried) {
             EXPECT_EQ(r.Files[Damaged].Step, tFileOpStep::Verify);
