@@ -117,7 +117,8 @@ namespace {
 // What one order's key is made of, in this sequence:
 //   NumUnits units of a number (time, packed order key, size) or of the
 //   folder rank (the folder order), then, with Ext, the extension and SEP,
-//   then the name and SEP, then, with Rank, two units of the folder rank.
+//   then the name and SEP; with Rank, rows whose keys are equal so far go
+//   on by the folder's rank.
 // Numbers are fixed-width and compare as their hexadecimal texts do; the
 // order key's text (4 to 8 digits and SEP) is packed into its eight bytes.
 // A folder rank stands for the folder's text and SEP: folders whose texts
@@ -143,7 +144,7 @@ tShape ShapeOf(int kind)
 struct tSrc {
     std::uint64_t Num;
     const char16_t *Name;
-    std::uint32_t Rank;
+    std::uint32_t Folder;
     std::uint16_t NameLen;
     std::uint16_t ExtAt;
 };
@@ -156,7 +157,7 @@ struct tItem {
 
 inline std::uint32_t KeyLength(const tShape &sh, const tSrc &s)
 {
-    return std::uint32_t(sh.NumUnits + (sh.Ext ? s.NameLen - s.ExtAt + 1 : 0) + s.NameLen + 1 + (sh.Rank ? 2 : 0));
+    return std::uint32_t(sh.NumUnits + (sh.Ext ? s.NameLen - s.ExtAt + 1 : 0) + s.NameLen + 1);
 }
 
 // Unit q of a row's key; 0 past its end (below every unit a key holds at
@@ -178,9 +179,6 @@ inline std::uint32_t Unit(const tShape &sh, const tSrc &s, std::uint32_t q)
         return FoldLatin(s.Name[q]);
     if (q == s.NameLen)
         return SortKeySep;
-    q -= std::uint32_t(s.NameLen) + 1;
-    if (sh.Rank && q < 2)
-        return q == 0 ? s.Rank >> 16 : s.Rank & 0xFFFF;
     return 0;
 }
 
@@ -195,6 +193,18 @@ inline std::uint64_t Chunk(const tShape &sh, const tSrc &s, std::uint32_t p)
     }
     return (std::uint64_t(Unit(sh, s, p)) << 48) | (std::uint64_t(Unit(sh, s, p + 1)) << 32)
            | (std::uint64_t(Unit(sh, s, p + 2)) << 16) | std::uint64_t(Unit(sh, s, p + 3));
+}
+
+// Whether two rows' keys are equal from unit `from` on.
+inline bool SameKey(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b, std::uint32_t from)
+{
+    if (a.Len != b.Len)
+        return false;
+    const tSrc &sa = src[a.Row], &sb = src[b.Row];
+    for (std::uint32_t q = from; q < a.Len; ++q)
+        if (Unit(sh, sa, q) != Unit(sh, sb, q))
+            return false;
+    return true;
 }
 
 // The whole order between two rows from unit `from` on: key, then length,
@@ -246,6 +256,16 @@ struct tSorter {
     tShape sh;
     const std::vector<tSrc> &src;
     std::vector<tItem> tmp;
+    // When set, the runs of rows whose whole keys are equal, as [begin, end)
+    // positions from `base`: what a key left out of the sort (the folder's
+    // rank) still has to decide.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> *ties = nullptr;
+    const tItem *base = nullptr;
+
+    void tie(const tItem *b, const tItem *e)
+    {
+        ties->emplace_back(std::uint32_t(b - base), std::uint32_t(e - base));
+    }
 
     void sort(tItem *a, std::size_t n, std::uint32_t depth)
     {
@@ -258,6 +278,13 @@ struct tSorter {
                     for (; j > 0 && Less(sh, src, x, a[j - 1], p); --j)
                         a[j] = a[j - 1];
                     a[j] = x;
+                }
+                if (ties) {
+                    for (std::size_t s = 0, e; s < n; s = e) {
+                        for (e = s + 1; e < n && SameKey(sh, src, a[s], a[e], p); ++e) {}
+                        if (e - s > 1)
+                            tie(a + s, a + e);
+                    }
                 }
                 return;
             }
@@ -275,8 +302,13 @@ struct tSorter {
                 while (e < n && a[e].Key == a[s].Key)
                     ++e;
                 if (e - s > 1) {
-                    tItem *m = std::stable_partition(a + s, a + e, [p](const tItem &x) { return x.Len <= p + 4; });
+                    // The rest is sorted in full below: its order here does not matter.
+                    tItem *m = std::partition(a + s, a + e, [p](const tItem &x) { return x.Len <= p + 4; });
                     std::sort(a + s, m, [](const tItem &x, const tItem &y) { return x.Row < y.Row; });
+                    // Keys that end within equal units are equal: no key
+                    // unit is 0.
+                    if (ties && m - (a + s) > 1)
+                        tie(a + s, m);
                     const std::size_t rest = std::size_t((a + e) - m);
                     if (rest > biggest) {
                         if (biggest > 1)
@@ -319,26 +351,60 @@ int CompareTextKeys(QStringView a, QStringView b)
 }
 
 // Ranks of the folders in the order of their texts (without the trailing
-// '/' for the folder order); texts that fold equal share a rank.
+// '/' for the folder order); texts that fold equal share a rank. Folders of
+// one list share long beginnings, so they are put in order a few units at a
+// time like the rows' names, not compared whole again and again.
 std::vector<std::uint32_t> FolderRanks(const tRowStore &store, bool chopSlash)
 {
     const std::uint32_t count = store.folderCount();
-    std::vector<std::uint32_t> ids(count), ranks(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        ids[i] = i;
-    auto text = [&](std::uint32_t id) {
-        QStringView t = store.folderText(id);
+    std::vector<std::uint32_t> ranks(count);
+    std::vector<tSrc> src(count);
+    std::vector<tItem> items(count);
+    const tShape sh{0, false, false}; // "text SEP"
+    bool longText = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QStringView t = store.folderText(i);
         if (chopSlash && !t.isEmpty())
             t.chop(1);
-        return t;
-    };
-    std::sort(ids.begin(), ids.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return CompareTextKeys(text(x), text(y)) < 0; });
+        longText = longText || t.size() > 0xFFFF;
+        const std::uint16_t len = std::uint16_t(std::min<qsizetype>(t.size(), 0xFFFF));
+        src[i] = tSrc{0, t.utf16(), 0, len, len};
+        items[i] = tItem{0, i, KeyLength(sh, src[i])};
+    }
+    if (longText) {
+        // Beyond what a name's length holds: compared whole.
+        auto text = [&](std::uint32_t id) {
+            QStringView t = store.folderText(id);
+            if (chopSlash && !t.isEmpty())
+                t.chop(1);
+            return t;
+        };
+        std::vector<std::uint32_t> ids(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            ids[i] = i;
+        std::sort(ids.begin(), ids.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return CompareTextKeys(text(x), text(y)) < 0; });
+        std::uint32_t rank = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i > 0 && CompareTextKeys(text(ids[i - 1]), text(ids[i])) != 0)
+                ++rank;
+            ranks[ids[i]] = rank;
+        }
+        return ranks;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ties;
+    tSorter sorter{sh, src, {}, &ties, items.data()};
+    sorter.sort(items.data(), count, 0);
+    std::sort(ties.begin(), ties.end());
     std::uint32_t rank = 0;
+    std::size_t t = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (i > 0 && CompareTextKeys(text(ids[i - 1]), text(ids[i])) != 0)
+        while (t < ties.size() && ties[t].second <= i)
+            ++t;
+        const bool sameAsBefore = t < ties.size() && ties[t].first < i;
+        if (i > 0 && !sameAsBefore)
             ++rank;
-        ranks[ids[i]] = rank;
+        ranks[items[i].Row] = rank;
     }
     return ranks;
 }
@@ -388,7 +454,13 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
     if (count < 2)
         return order;
 
-    const tShape sh = ShapeOf(kind);
+    // The folder's rank decides only between rows whose keys are equal up
+    // to it: the rows are sorted without it, and the ranks are worked out
+    // only when such rows turn up (in the time, size and loading orders
+    // they seldom do).
+    const tShape full = ShapeOf(kind);
+    tShape sh = full;
+    sh.Rank = false;
     const bool byPath = kind == skByPath;
     bool sep = false;
     for (std::uint32_t f = 0; f < store.folderCount() && !sep; ++f)
@@ -398,7 +470,7 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
     if (sep)
         return SortedByTextKeys(store, kind);
 
-    const std::vector<std::uint32_t> ranks = (sh.Rank || byPath) ? FolderRanks(store, byPath) : std::vector<std::uint32_t>();
+    const std::vector<std::uint32_t> pathRanks = byPath ? FolderRanks(store, true) : std::vector<std::uint32_t>();
     std::vector<tSrc> src(count);
     std::vector<tItem> items(count);
     const tTextStore &text = *store.text();
@@ -408,9 +480,9 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
         s.Name = text.data(r.NameAt);
         s.NameLen = r.NameLen;
         s.ExtAt = r.ExtAt;
-        s.Rank = ranks.empty() ? 0 : ranks[r.Folder];
+        s.Folder = r.Folder;
         switch (kind) {
-        case skByPath: s.Num = ranks[r.Folder]; break;
+        case skByPath: s.Num = pathRanks[r.Folder]; break;
         case skByTime: s.Num = r.Time; break;
         case skUnsorted: s.Num = PackedOrderKey(r.Order); break;
         case skByName:
@@ -419,8 +491,19 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
         }
         items[i] = tItem{0, std::uint32_t(i), KeyLength(sh, s)};
     }
-    tSorter sorter{sh, src, {}};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ties;
+    tSorter sorter{sh, src, {}, full.Rank ? &ties : nullptr, items.data()};
     sorter.sort(items.data(), count, 0);
+    if (!ties.empty()) {
+        // Rows in a tie are in their present order: the rank goes first.
+        const std::vector<std::uint32_t> ranks = FolderRanks(store, false);
+        for (const auto &[b, e] : ties) {
+            for (std::uint32_t k = b; k < e; ++k)
+                items[k].Key = ranks[src[items[k].Row].Folder];
+            std::stable_sort(items.begin() + b, items.begin() + e,
+                             [](const tItem &x, const tItem &y) { return x.Key < y.Key; });
+        }
+    }
     for (std::size_t i = 0; i < count; ++i)
         order[i] = items[i].Row;
     return order;
