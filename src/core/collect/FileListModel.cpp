@@ -17,9 +17,13 @@ tListChange SortChange(const tRowStore &rows, int sortKind)
     std::vector<tRowRecord> sorted;
     sorted.reserve(order.size());
     c.NewPosition.resize(order.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) {
+    const std::size_t count = order.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The records are read in the new order, scattered: fetched ahead.
+        if (i + 16 < count)
+            __builtin_prefetch(&rows.rec(order[i + 16]));
         sorted.push_back(rows.rec(order[i]));
-        c.NewPosition[order[i]] = i;
+        c.NewPosition[order[i]] = std::uint32_t(i);
     }
     // The text goes along in the new order, so that a search walks it
     // front to back.

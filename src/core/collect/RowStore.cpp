@@ -377,8 +377,15 @@ tRowStore tRowStore::derive(std::vector<tRowRecord> &&rows, tPack pack) const
     };
     for (tFolderEntry &f : out.m_folders)
         f.At = copy(f.At, f.Len, f.Raw);
-    for (tRowRecord &r : out.m_rows)
+    // The names are read in the rows' order, which may be another than
+    // the text's (after a sort): each is fetched a few rows ahead.
+    const std::size_t count = out.m_rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count)
+            __builtin_prefetch(m_text->data(out.m_rows[i + 8].NameAt));
+        tRowRecord &r = out.m_rows[i];
         r.NameAt = copy(r.NameAt, r.NameLen, r.Flags & rfRawName);
+    }
     out.m_text = std::move(text);
     return out;
 }

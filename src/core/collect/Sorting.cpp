@@ -182,6 +182,13 @@ inline std::uint32_t Unit(const tShape &sh, const tSrc &s, std::uint32_t q)
     return 0;
 }
 
+// Where the text behind unit p of a row's key lies (near enough to fetch it early).
+inline const char16_t *TextAt(const tShape &sh, const tSrc &s, std::uint32_t p)
+{
+    const std::uint32_t nameStart = std::uint32_t(sh.NumUnits) + (sh.Ext ? std::uint32_t(s.NameLen - s.ExtAt) + 1 : 0);
+    return s.Name + std::min(p > nameStart ? p - nameStart : 0u, std::uint32_t(s.NameLen));
+}
+
 inline std::uint64_t Chunk(const tShape &sh, const tSrc &s, std::uint32_t p)
 {
     // The common case, four units of the name: read them at once.
@@ -195,57 +202,58 @@ inline std::uint64_t Chunk(const tShape &sh, const tSrc &s, std::uint32_t p)
            | (std::uint64_t(Unit(sh, s, p + 2)) << 16) | std::uint64_t(Unit(sh, s, p + 3));
 }
 
-// Whether two rows' keys are equal from unit `from` on.
-inline bool SameKey(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b, std::uint32_t from)
+// Negative, 0 or positive as a's key from unit `from` on goes before,
+// equals or goes after b's, four units at a time.
+inline int CompareFrom(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b,
+                       std::uint32_t from)
 {
-    if (a.Len != b.Len)
-        return false;
     const tSrc &sa = src[a.Row], &sb = src[b.Row];
-    for (std::uint32_t q = from; q < a.Len; ++q)
-        if (Unit(sh, sa, q) != Unit(sh, sb, q))
-            return false;
-    return true;
+    const std::uint32_t n = std::max(a.Len, b.Len);
+    for (std::uint32_t q = from; q < n; q += 4) {
+        const std::uint64_t ca = Chunk(sh, sa, q), cb = Chunk(sh, sb, q);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return 0;
 }
 
-// The whole order between two rows from unit `from` on: key, then length,
-// then the present position (equal keys keep their order).
+// The whole order between two rows from unit `from` on: key (a key that
+// ends first goes first), then the present position (equal keys keep
+// their order).
 inline bool Less(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b, std::uint32_t from)
 {
-    const std::uint32_t n = std::min(a.Len, b.Len);
-    const tSrc &sa = src[a.Row], &sb = src[b.Row];
-    for (std::uint32_t q = from; q < n; ++q) {
-        const std::uint32_t ua = Unit(sh, sa, q), ub = Unit(sh, sb, q);
-        if (ua != ub)
-            return ua < ub;
-    }
-    if (a.Len != b.Len)
-        return a.Len < b.Len;
-    return a.Row < b.Row;
+    const int c = CompareFrom(sh, src, a, b, from);
+    return c != 0 ? c < 0 : a.Row < b.Row;
 }
 
-// Sorts items by their 64-bit keys: least significant 16 bits first, each
-// pass a stable counting sort; passes whose digit is the same for every
-// item are skipped.
+// Sorts items by their 64-bit keys: least significant byte first, each pass
+// a stable counting sort. All eight bytes are counted in one go, and a pass
+// whose byte is the same for every item is skipped (the high byte of every
+// unit of a Latin name, for one).
 void RadixByKey(tItem *a, std::size_t n, std::vector<tItem> &tmp)
 {
     if (tmp.size() < n)
         tmp.resize(n);
+    std::uint32_t count[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t k = a[i].Key;
+        for (int d = 0; d < 8; ++d)
+            ++count[d][(k >> (8 * d)) & 0xFF];
+    }
     tItem *from = a, *to = tmp.data();
-    std::vector<std::uint32_t> count(65536);
-    for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(count.begin(), count.end(), 0);
-        for (std::size_t i = 0; i < n; ++i)
-            ++count[(from[i].Key >> shift) & 0xFFFF];
-        if (count[(from[0].Key >> shift) & 0xFFFF] == n)
+    for (int d = 0; d < 8; ++d) {
+        std::uint32_t *c = count[d];
+        if (c[(from[0].Key >> (8 * d)) & 0xFF] == n)
             continue;
         std::uint32_t sum = 0;
-        for (std::uint32_t &c : count) {
-            const std::uint32_t v = c;
-            c = sum;
+        for (int b = 0; b < 256; ++b) {
+            const std::uint32_t v = c[b];
+            c[b] = sum;
             sum += v;
         }
+        const int shift = 8 * d;
         for (std::size_t i = 0; i < n; ++i)
-            to[count[(from[i].Key >> shift) & 0xFFFF]++] = from[i];
+            to[c[(from[i].Key >> shift) & 0xFF]++] = from[i];
         std::swap(from, to);
     }
     if (from != a)
@@ -281,16 +289,24 @@ struct tSorter {
                 }
                 if (ties) {
                     for (std::size_t s = 0, e; s < n; s = e) {
-                        for (e = s + 1; e < n && SameKey(sh, src, a[s], a[e], p); ++e) {}
+                        for (e = s + 1; e < n && CompareFrom(sh, src, a[s], a[e], p) == 0; ++e) {}
                         if (e - s > 1)
                             tie(a + s, a + e);
                     }
                 }
                 return;
             }
-            for (std::size_t i = 0; i < n; ++i)
+            // Past the first level the rows lie scattered in memory: each
+            // row's record and text are fetched a few rows ahead.
+            constexpr std::size_t RecAhead = 16, TextAhead = 8;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i + RecAhead < n)
+                    __builtin_prefetch(&src[a[i + RecAhead].Row]);
+                if (i + TextAhead < n)
+                    __builtin_prefetch(TextAt(sh, src[a[i + TextAhead].Row], p));
                 a[i].Key = Chunk(sh, src[a[i].Row], p);
-            if (n >= 4096)
+            }
+            if (n >= 64)
                 RadixByKey(a, n, tmp);
             else
                 std::sort(a, a + n, [](const tItem &x, const tItem &y) { return x.Key < y.Key; });
