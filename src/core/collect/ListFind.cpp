@@ -160,7 +160,8 @@ bool tListFinder::RowMatches(const FileRow &row, const QString &text, bool match
     return examined.contains(wanted);
 }
 
-int tListFinder::Walk(int count, bool down, const std::function<bool(int)> &matches)
+template <class Matches>
+int tListFinder::Walk(int count, bool down, const Matches &matches)
 {
     SetFindRange(count, down);
     if (FindContinue)
@@ -203,12 +204,13 @@ int tListFinder::FindNext(const tRowStore &rows, const QString &text, bool down,
             return true;
         if (FindMode != 1)
             return false;
-        const QStringView folder = rows.folderOf(r);
-        if (needle.hasTab)
+        if (needle.hasTab) {
+            const QStringView folder = rows.folderOf(r);
             return Contains(folder, needle) || SpansJoint(name, folder, needle);
+        }
         char &hit = folderHit[r.Folder];
         if (hit == 0)
-            hit = Contains(folder, needle) ? 2 : 1;
+            hit = Contains(rows.folderOf(r), needle) ? 2 : 1;
         return hit == 2;
     });
 }

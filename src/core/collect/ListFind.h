@@ -66,6 +66,8 @@ public:
                        const std::function<bool(const QString &question)> &askAgain);
 
 private:
-    // The walk both searches share: range, continuation, direction.
-    int Walk(int count, bool down, const std::function<bool(int)> &matches);
+    // The walk both searches share: range, continuation, direction. A
+    // template, so that the test of each row is made in line.
+    template <class Matches>
+    int Walk(int count, bool down, const Matches &matches);
 };
