@@ -115,12 +115,12 @@ void SortFileRows(std::vector<FileRow> &rows, int SortKind)
 namespace {
 
 // What one order's key is made of, in this sequence:
-//   NumUnits units of a number (time, packed order key, size) or of the
+//   NumUnits units of a number (time, order key, size) or of the
 //   folder rank (the folder order), then, with Ext, the extension and SEP,
 //   then the name and SEP; with Rank, rows whose keys are equal so far go
 //   on by the folder's rank.
 // Numbers are fixed-width and compare as their hexadecimal texts do; the
-// order key's text (4 to 8 digits and SEP) is packed into its eight bytes.
+// order key's text (4 to 8 digits and SEP) is made such a number.
 // A folder rank stands for the folder's text and SEP: folders whose texts
 // fold equal share a rank, and ranks follow the folded texts.
 struct tShape {
@@ -425,21 +425,16 @@ std::vector<std::uint32_t> FolderRanks(const tRowStore &store, bool chopSlash)
     return ranks;
 }
 
-std::uint64_t PackedOrderKey(std::uint32_t order)
+// The order key's text (four to eight hexadecimal digits, then SEP) as a
+// number that sorts as the text does: its digits left-aligned in 32 bits,
+// then the count of digits (of two texts equal as far as the shorter goes,
+// the shorter goes first, its SEP being below every digit).
+std::uint64_t OrderKeyNumber(std::uint32_t order)
 {
-    // The text of the order key (at least four hexadecimal digits) and SEP,
-    // a byte each, from the most significant byte down.
-    char digits[8];
-    int n = 0;
-    for (std::uint32_t v = order; v != 0 || n < 4; v >>= 4)
-        digits[n++] = "0123456789ABCDEF"[v & 15];
-    std::uint64_t packed = 0;
-    int at = 7;
-    for (int i = n - 1; i >= 0; --i, --at)
-        packed |= std::uint64_t(std::uint8_t(digits[i])) << (8 * at);
-    if (at >= 0)
-        packed |= std::uint64_t(SortKeySep) << (8 * at);
-    return packed;
+    int digits = 4;
+    while (digits < 8 && (order >> (4 * digits)) != 0)
+        ++digits;
+    return ((std::uint64_t(order) << (4 * (8 - digits))) << 4) | std::uint64_t(digits);
 }
 
 // Names or folders holding SEP itself break the units' shortcut (a rank
@@ -481,8 +476,6 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
     bool sep = false;
     for (std::uint32_t f = 0; f < store.folderCount() && !sep; ++f)
         sep = store.folder(f).Sep;
-    for (const tRowRecord &r : store.records())
-        sep = sep || (r.Flags & rfSepName);
     if (sep)
         return SortedByTextKeys(store, kind);
 
@@ -497,16 +490,19 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
         s.NameLen = r.NameLen;
         s.ExtAt = r.ExtAt;
         s.Folder = r.Folder;
+        sep = sep || (r.Flags & rfSepName);
         switch (kind) {
         case skByPath: s.Num = pathRanks[r.Folder]; break;
         case skByTime: s.Num = r.Time; break;
-        case skUnsorted: s.Num = PackedOrderKey(r.Order); break;
+        case skUnsorted: s.Num = OrderKeyNumber(r.Order); break;
         case skByName:
         case skByExt: s.Num = 0; break;
         default: s.Num = r.Size; break;
         }
         items[i] = tItem{0, std::uint32_t(i), KeyLength(sh, s)};
     }
+    if (sep)
+        return SortedByTextKeys(store, kind);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ties;
     tSorter sorter{sh, src, {}, full.Rank ? &ties : nullptr, items.data()};
     sorter.sort(items.data(), count, 0);
