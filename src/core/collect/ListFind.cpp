@@ -67,6 +67,16 @@ qsizetype ScanUnit(const char16_t *h, qsizetype p, qsizetype end, char16_t want,
 #if defined(__SSE2__)
     const __m128i orBits = _mm_set1_epi16(short(caseBit));
     const __m128i wanted = _mm_set1_epi16(short(want));
+    // Long stretches (a run of names) 32 units at a time.
+    auto hit = [&](qsizetype at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + at));
+        return _mm_cmpeq_epi16(_mm_or_si128(units, orBits), wanted);
+    };
+    for (; p + 32 <= end; p += 32) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hit(p), hit(p + 8)), _mm_or_si128(hit(p + 16), hit(p + 24)));
+        if (_mm_movemask_epi8(any))
+            break;
+    }
     for (; p + 8 <= end; p += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + p));
         const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, orBits), wanted));
@@ -77,6 +87,26 @@ qsizetype ScanUnit(const char16_t *h, qsizetype p, qsizetype end, char16_t want,
     for (; p < end; ++p)
         if ((h[p] | caseBit) == want)
             return p;
+    return -1;
+}
+
+// The last position at or after lo, below end, whose code unit ORed with
+// caseBit equals want; -1 when there is none.
+qsizetype ScanUnitBack(const char16_t *h, qsizetype lo, qsizetype end, char16_t want, char16_t caseBit)
+{
+#if defined(__SSE2__)
+    const __m128i orBits = _mm_set1_epi16(short(caseBit));
+    const __m128i wanted = _mm_set1_epi16(short(want));
+    for (; end - 8 >= lo; end -= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + end - 8));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, orBits), wanted));
+        if (mask)
+            return end - 8 + (31 - __builtin_clz(unsigned(mask))) / 2;
+    }
+#endif
+    while (end-- > lo)
+        if ((h[end] | caseBit) == want)
+            return end;
     return -1;
 }
 
@@ -116,6 +146,110 @@ bool SpansJoint(QStringView name, QStringView folder, const tNeedle &needle)
     }
     return false;
 }
+
+// Where the names of the rows, or the folders' texts, lie in the list's text.
+struct tRowNames {
+    const tRowStore &rows;
+    int count() const { return int(std::min<qsizetype>(rows.size(), INT_MAX)); }
+    quint32 at(int i) const { return rows.rec(i).NameAt; }
+    quint32 len(int i) const { return rows.rec(i).NameLen; }
+};
+struct tFolderTexts {
+    const tRowStore &rows;
+    int count() const { return int(std::min<quint32>(rows.folderCount(), INT_MAX)); }
+    quint32 at(int i) const { return rows.folder(quint32(i)).At; }
+    quint32 len(int i) const { return rows.folder(quint32(i)).Len; }
+};
+
+// The texts a search looks at, taken a run at a time: texts that lie back
+// to back in the list's text (as the names do once the list has been
+// sorted, and the folders) have that text scanned in one go for the
+// needle's first unit, and only a text holding such a unit is compared.
+template <class Texts>
+class tTextScan {
+public:
+    tTextScan(Texts texts, const tTextStore &store, const tNeedle &needle, bool down)
+        : m_texts(texts), m_store(store), m_needle(needle), m_down(down), m_caseBit(needle.letterStart ? 0x20 : 0)
+    {
+    }
+
+    bool matches(int i)
+    {
+        const qsizetype n = m_needle.text.size();
+        const quint32 len = m_texts.len(i);
+        if (n == 0)
+            return true;
+        if (len < n)
+            return false;
+        if (i < m_first || i > m_last)
+            startRun(i);
+        // Positions in the run's text where the needle may start.
+        const qsizetype s = qsizetype(m_texts.at(i) - m_at), e = s + len - n + 1;
+        if (m_down) {
+            if (m_next < s) {
+                const qsizetype p = ScanUnit(m_base, s, m_len, m_needle.first, m_caseBit);
+                m_next = p < 0 ? m_len : p;
+            }
+            if (m_next >= e)
+                return false;
+        } else {
+            if (m_prev >= e)
+                m_prev = ScanUnitBack(m_base, 0, e, m_needle.first, m_caseBit);
+            if (m_prev < s)
+                return false;
+        }
+        return Contains(QStringView(m_base + s, qsizetype(len)), m_needle);
+    }
+
+private:
+    void startRun(int i)
+    {
+        // A run reaches a bounded number of texts ahead, so that a match
+        // near the start reads little beyond it.
+        constexpr int MaxRun = 512;
+        const quint32 at = m_texts.at(i);
+        const quint32 chunk = at >> tTextStore::ChunkBits;
+        quint32 lo = at, hi = at + m_texts.len(i);
+        m_first = m_last = i;
+        if (m_down) {
+            const int count = m_texts.count();
+            for (int k = i + 1; k < count && k - i < MaxRun; ++k) {
+                const quint32 x = m_texts.at(k);
+                if (x != hi || (x >> tTextStore::ChunkBits) != chunk)
+                    break;
+                hi += m_texts.len(k);
+                m_last = k;
+            }
+        } else {
+            for (int k = i - 1; k >= 0 && i - k < MaxRun; --k) {
+                const quint32 x = m_texts.at(k);
+                if (x + m_texts.len(k) != lo || (x >> tTextStore::ChunkBits) != chunk)
+                    break;
+                lo = x;
+                m_first = k;
+            }
+        }
+        m_at = lo;
+        m_base = m_store.data(lo);
+        m_len = qsizetype(hi - lo);
+        m_next = -1; // nothing scanned yet
+        m_prev = m_len;
+    }
+
+    const Texts m_texts;
+    const tTextStore &m_store;
+    const tNeedle &m_needle;
+    const bool m_down;
+    const char16_t m_caseBit;
+    int m_first = 0, m_last = -1; // the run's texts
+    quint32 m_at = 0;             // where its text starts in the list's text
+    const char16_t *m_base = nullptr;
+    qsizetype m_len = 0;
+    // Searching down: the first candidate at or after the start of the
+    // last text scanned from (m_len when none); up: the last before the end
+    // of the last text scanned back from (-1 when none).
+    qsizetype m_next = -1, m_prev = 0;
+};
 
 } // namespace
 
@@ -195,23 +329,26 @@ int tListFinder::FindNext(const tRowStore &rows, const QString &text, bool down,
     const int count = int(std::min<qsizetype>(rows.size(), INT_MAX));
     const tNeedle needle(text, matchCase);
     // Rows of one folder share its text, so within one search each folder
-    // is examined once: 0 not yet, 1 no match, 2 a match.
-    std::vector<char> folderHit(FindMode == 1 && !needle.hasTab ? rows.folderCount() : 0, 0);
+    // is examined once, all of them first, in the order of their text.
+    std::vector<char> folderHit;
+    if (FindMode == 1 && !needle.hasTab) {
+        tTextScan<tFolderTexts> folders(tFolderTexts{rows}, *rows.text(), needle, true);
+        folderHit.resize(rows.folderCount());
+        for (int f = 0; f < int(folderHit.size()); ++f)
+            folderHit[size_t(f)] = folders.matches(f);
+    }
+    tTextScan<tRowNames> names(tRowNames{rows}, *rows.text(), needle, down);
     return Walk(count, down, [&](int i) {
-        const tRowRecord &r = rows.rec(i);
-        const QStringView name = rows.nameOf(r);
-        if (Contains(name, needle))
+        if (names.matches(i))
             return true;
         if (FindMode != 1)
             return false;
+        const tRowRecord &r = rows.rec(i);
         if (needle.hasTab) {
-            const QStringView folder = rows.folderOf(r);
+            const QStringView name = rows.nameOf(r), folder = rows.folderOf(r);
             return Contains(folder, needle) || SpansJoint(name, folder, needle);
         }
-        char &hit = folderHit[r.Folder];
-        if (hit == 0)
-            hit = Contains(rows.folderOf(r), needle) ? 2 : 1;
-        return hit == 2;
+        return bool(folderHit[r.Folder]);
     });
 }
 
