@@ -280,16 +280,27 @@ struct tSorter {
         while (n > 1) {
             const std::uint32_t p = depth * 4;
             if (n <= 16) {
+                // A few rows: each one's next four units read once, the
+                // rest of the key only between rows equal in those.
+                for (std::size_t i = 0; i < n; ++i)
+                    a[i].Key = Chunk(sh, src[a[i].Row], p);
+                auto same = [&](const tItem &x, const tItem &y) {
+                    return x.Key == y.Key && CompareFrom(sh, src, x, y, p + 4) == 0;
+                };
                 for (std::size_t i = 1; i < n; ++i) {
                     const tItem x = a[i];
                     std::size_t j = i;
-                    for (; j > 0 && Less(sh, src, x, a[j - 1], p); --j)
-                        a[j] = a[j - 1];
+                    for (; j > 0; --j) {
+                        const tItem &y = a[j - 1];
+                        if (x.Key != y.Key ? x.Key > y.Key : !Less(sh, src, x, y, p + 4))
+                            break;
+                        a[j] = y;
+                    }
                     a[j] = x;
                 }
                 if (ties) {
                     for (std::size_t s = 0, e; s < n; s = e) {
-                        for (e = s + 1; e < n && CompareFrom(sh, src, a[s], a[e], p) == 0; ++e) {}
+                        for (e = s + 1; e < n && same(a[s], a[e]); ++e) {}
                         if (e - s > 1)
                             tie(a + s, a + e);
                     }
