@@ -166,6 +166,40 @@ TEST(SortFileRows, MatchesStableSortWithTheRowComparison)
     }
 }
 
+// Many folders, some of whose texts fold equal ("/Data/a/" and "/data/A/"
+// share a place), and rows that tie in every order up to the folder: the
+// folders are put in order a few units at a time and their places worked out
+// only for the rows that tie, which must give what comparing the rows' text
+// keys gives.
+TEST(SortFileRows, ManyFoldersAndTiesMatchTheRowComparison)
+{
+    QRandomGenerator gen(42);
+    const QStringList parts = {"Data", "data", "DATA", "a", "A", "a b", "ab", QString::fromUtf8("Фото"),
+                               QString::fromUtf8("фото"), "x", "2020"};
+    const QStringList names = {"a.txt", "A.TXT", "a", "ab", "ab.c", "IMG_0001.JPG", "img_0001.jpg",
+                               QString::fromUtf8("Отчёт"), QString::fromUtf8("отчёт.doc"), "tar.gz", ".hidden"};
+    std::vector<FileRow> base;
+    for (int i = 0; i < 6000; ++i) {
+        QString folder = "/";
+        for (int d = gen.bounded(4); d >= 0; --d)
+            folder += parts[gen.bounded(int(parts.size()))] + u'/';
+        FileRow r = Row(names[gen.bounded(int(names.size()))], folder, std::uint64_t(gen.bounded(3)) * 4096,
+                        QStringLiteral("%1").arg(gen.bounded(3) ? 7 : 0x10000 + gen.bounded(2), 4, 16, QChar(u'0')).toUpper(),
+                        gen.bounded(2) ? "5A2B6C3D" : "FFFFFFFF");
+        r.ImageIndex = i; // tells equal rows apart
+        base.push_back(r);
+    }
+    for (int kind : {skByName, skByPath, skByTime, skUnsorted, skByExt, skBySize}) {
+        std::vector<FileRow> want = base;
+        std::stable_sort(want.begin(), want.end(),
+                         [kind](const FileRow &a, const FileRow &b) { return ListViewSortProc(a, b, kind) < 0; });
+        std::vector<FileRow> got = base;
+        SortFileRows(got, kind);
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].ImageIndex, want[i].ImageIndex) << "kind " << kind << " at " << i;
+    }
+}
+
 TEST(SortMenu, TagsMapToSortKinds)
 {
     const std::pair<int, int> map[] = {{1, 0}, {2, 1}, {3, 4}, {4, 2}, {5, -1}, {6, 3}};
