@@ -518,13 +518,13 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
     tSorter sorter{sh, src, {}, full.Rank ? &ties : nullptr, items.data()};
     sorter.sort(items.data(), count, 0);
     if (!ties.empty()) {
-        // Rows in a tie are in their present order: the rank goes first.
+        // Between rows that tie the folder's rank decides, then the
+        // present order.
         const std::vector<std::uint32_t> ranks = FolderRanks(store, false);
         for (const auto &[b, e] : ties) {
             for (std::uint32_t k = b; k < e; ++k)
-                items[k].Key = ranks[src[items[k].Row].Folder];
-            std::stable_sort(items.begin() + b, items.begin() + e,
-                             [](const tItem &x, const tItem &y) { return x.Key < y.Key; });
+                items[k].Key = (std::uint64_t(ranks[src[items[k].Row].Folder]) << 32) | items[k].Row;
+            std::sort(items.begin() + b, items.begin() + e, [](const tItem &x, const tItem &y) { return x.Key < y.Key; });
         }
     }
     for (std::size_t i = 0; i < count; ++i)
