@@ -141,12 +141,32 @@ tShape ShapeOf(int kind)
     }
 }
 
+// The text of a row's key: its name, and the extension's start in it.
 struct tSrc {
-    std::uint64_t Num;
     const char16_t *Name;
-    std::uint32_t Folder;
     std::uint16_t NameLen;
     std::uint16_t ExtAt;
+};
+
+// The rows' key texts read straight from the list's records: no copy of
+// them is made for a sort (a large list's copy costs more to set up than
+// reading the record does).
+struct tRecordSrc {
+    const tRowRecord *Rows;
+    const tTextStore *Text;
+    tSrc operator[](std::uint32_t row) const
+    {
+        const tRowRecord &r = Rows[row];
+        return tSrc{Text->data(r.NameAt), r.NameLen, r.ExtAt};
+    }
+    const void *place(std::uint32_t row) const { return Rows + row; }
+};
+
+// Key texts made beforehand (folders, names of a load).
+struct tArraySrc {
+    const std::vector<tSrc> &Texts;
+    const tSrc &operator[](std::uint32_t row) const { return Texts[row]; }
+    const void *place(std::uint32_t row) const { return &Texts[row]; }
 };
 
 struct tItem {
@@ -160,12 +180,12 @@ inline std::uint32_t KeyLength(const tShape &sh, const tSrc &s)
     return std::uint32_t(sh.NumUnits + (sh.Ext ? s.NameLen - s.ExtAt + 1 : 0) + s.NameLen + 1);
 }
 
-// Unit q of a row's key; 0 past its end (below every unit a key holds at
-// that place, so that a key that ends first sorts first).
+// Unit q of a row's key text, q from NumUnits on (the number's units are
+// read once, into the first four units: FirstChunk); 0 past its end (below
+// every unit a key holds at that place, so that a key that ends first sorts
+// first).
 inline std::uint32_t Unit(const tShape &sh, const tSrc &s, std::uint32_t q)
 {
-    if (q < std::uint32_t(sh.NumUnits))
-        return std::uint32_t(s.Num >> (16 * (sh.NumUnits - 1 - int(q)))) & 0xFFFF;
     q -= std::uint32_t(sh.NumUnits);
     if (sh.Ext) {
         const std::uint32_t e = std::uint32_t(s.NameLen - s.ExtAt);
@@ -202,12 +222,24 @@ inline std::uint64_t Chunk(const tShape &sh, const tSrc &s, std::uint32_t p)
            | (std::uint64_t(Unit(sh, s, p + 2)) << 16) | std::uint64_t(Unit(sh, s, p + 3));
 }
 
-// Negative, 0 or positive as a's key from unit `from` on goes before,
-// equals or goes after b's, four units at a time.
-inline int CompareFrom(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b,
-                       std::uint32_t from)
+// The first four units of a row's key: the number's units (at most four),
+// then the key's text.
+inline std::uint64_t FirstChunk(const tShape &sh, const tSrc &s, std::uint64_t num)
 {
-    const tSrc &sa = src[a.Row], &sb = src[b.Row];
+    if (sh.NumUnits == 4)
+        return num;
+    std::uint64_t k = sh.NumUnits == 0 ? 0 : num << (16 * (4 - sh.NumUnits));
+    for (int q = sh.NumUnits; q < 4; ++q)
+        k |= std::uint64_t(Unit(sh, s, std::uint32_t(q))) << (16 * (3 - q));
+    return k;
+}
+
+// Negative, 0 or positive as a's key from unit `from` (4 or more) on goes
+// before, equals or goes after b's, four units at a time.
+template <class Src>
+inline int CompareFrom(const tShape &sh, const Src &src, const tItem &a, const tItem &b, std::uint32_t from)
+{
+    const tSrc sa = src[a.Row], sb = src[b.Row];
     const std::uint32_t n = std::max(a.Len, b.Len);
     for (std::uint32_t q = from; q < n; q += 4) {
         const std::uint64_t ca = Chunk(sh, sa, q), cb = Chunk(sh, sb, q);
@@ -220,7 +252,8 @@ inline int CompareFrom(const tShape &sh, const std::vector<tSrc> &src, const tIt
 // The whole order between two rows from unit `from` on: key (a key that
 // ends first goes first), then the present position (equal keys keep
 // their order).
-inline bool Less(const tShape &sh, const std::vector<tSrc> &src, const tItem &a, const tItem &b, std::uint32_t from)
+template <class Src>
+inline bool Less(const tShape &sh, const Src &src, const tItem &a, const tItem &b, std::uint32_t from)
 {
     const int c = CompareFrom(sh, src, a, b, from);
     return c != 0 ? c < 0 : a.Row < b.Row;
@@ -260,9 +293,11 @@ void RadixByKey(tItem *a, std::size_t n, std::vector<tItem> &tmp)
         std::copy(from, from + n, a);
 }
 
+// Sorts items whose Key holds their first four units (FirstChunk).
+template <class Src>
 struct tSorter {
     tShape sh;
-    const std::vector<tSrc> &src;
+    const Src &src;
     std::vector<tItem> tmp;
     // When set, the runs of rows whose whole keys are equal, as [begin, end)
     // positions from `base`: what a key left out of the sort (the folder's
@@ -282,8 +317,9 @@ struct tSorter {
             if (n <= 16) {
                 // A few rows: each one's next four units read once, the
                 // rest of the key only between rows equal in those.
-                for (std::size_t i = 0; i < n; ++i)
-                    a[i].Key = Chunk(sh, src[a[i].Row], p);
+                if (depth > 0)
+                    for (std::size_t i = 0; i < n; ++i)
+                        a[i].Key = Chunk(sh, src[a[i].Row], p);
                 auto same = [&](const tItem &x, const tItem &y) {
                     return x.Key == y.Key && CompareFrom(sh, src, x, y, p + 4) == 0;
                 };
@@ -310,9 +346,9 @@ struct tSorter {
             // Past the first level the rows lie scattered in memory: each
             // row's record and text are fetched a few rows ahead.
             constexpr std::size_t RecAhead = 16, TextAhead = 8;
-            for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t i = 0; i < n && depth > 0; ++i) {
                 if (i + RecAhead < n)
-                    __builtin_prefetch(&src[a[i + RecAhead].Row]);
+                    __builtin_prefetch(src.place(a[i + RecAhead].Row));
                 if (i + TextAhead < n)
                     __builtin_prefetch(TextAt(sh, src[a[i + TextAhead].Row], p));
                 a[i].Key = Chunk(sh, src[a[i].Row], p);
@@ -395,8 +431,8 @@ std::vector<std::uint32_t> FolderRanks(const tRowStore &store, bool chopSlash)
             t.chop(1);
         longText = longText || t.size() > 0xFFFF;
         const std::uint16_t len = std::uint16_t(std::min<qsizetype>(t.size(), 0xFFFF));
-        src[i] = tSrc{0, t.utf16(), 0, len, len};
-        items[i] = tItem{0, i, KeyLength(sh, src[i])};
+        src[i] = tSrc{t.utf16(), len, len};
+        items[i] = tItem{FirstChunk(sh, src[i], 0), i, KeyLength(sh, src[i])};
     }
     if (longText) {
         // Beyond what a name's length holds: compared whole.
@@ -420,7 +456,8 @@ std::vector<std::uint32_t> FolderRanks(const tRowStore &store, bool chopSlash)
         return ranks;
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ties;
-    tSorter sorter{sh, src, {}, &ties, items.data()};
+    const tArraySrc texts{src};
+    tSorter<tArraySrc> sorter{sh, texts, {}, &ties, items.data()};
     sorter.sort(items.data(), count, 0);
     std::sort(ties.begin(), ties.end());
     std::uint32_t rank = 0;
@@ -491,31 +528,27 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
         return SortedByTextKeys(store, kind);
 
     const std::vector<std::uint32_t> pathRanks = byPath ? FolderRanks(store, true) : std::vector<std::uint32_t>();
-    std::vector<tSrc> src(count);
+    const tRecordSrc src{store.records().data(), store.text().get()};
     std::vector<tItem> items(count);
-    const tTextStore &text = *store.text();
     for (std::size_t i = 0; i < count; ++i) {
         const tRowRecord &r = store.rec(qsizetype(i));
-        tSrc &s = src[i];
-        s.Name = text.data(r.NameAt);
-        s.NameLen = r.NameLen;
-        s.ExtAt = r.ExtAt;
-        s.Folder = r.Folder;
         sep = sep || (r.Flags & rfSepName);
+        std::uint64_t num = 0;
         switch (kind) {
-        case skByPath: s.Num = pathRanks[r.Folder]; break;
-        case skByTime: s.Num = r.Time; break;
-        case skUnsorted: s.Num = OrderKeyNumber(r.Order); break;
+        case skByPath: num = pathRanks[r.Folder]; break;
+        case skByTime: num = r.Time; break;
+        case skUnsorted: num = OrderKeyNumber(r.Order); break;
         case skByName:
-        case skByExt: s.Num = 0; break;
-        default: s.Num = r.Size; break;
+        case skByExt: break;
+        default: num = r.Size; break;
         }
-        items[i] = tItem{0, std::uint32_t(i), KeyLength(sh, s)};
+        const tSrc s = src[std::uint32_t(i)];
+        items[i] = tItem{FirstChunk(sh, s, num), std::uint32_t(i), KeyLength(sh, s)};
     }
     if (sep)
         return SortedByTextKeys(store, kind);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ties;
-    tSorter sorter{sh, src, {}, full.Rank ? &ties : nullptr, items.data()};
+    tSorter<tRecordSrc> sorter{sh, src, {}, full.Rank ? &ties : nullptr, items.data()};
     sorter.sort(items.data(), count, 0);
     if (!ties.empty()) {
         // Between rows that tie the folder's rank decides, then the
@@ -523,7 +556,7 @@ std::vector<std::uint32_t> SortedOrder(const tRowStore &store, int kind)
         const std::vector<std::uint32_t> ranks = FolderRanks(store, false);
         for (const auto &[b, e] : ties) {
             for (std::uint32_t k = b; k < e; ++k)
-                items[k].Key = (std::uint64_t(ranks[src[items[k].Row].Folder]) << 32) | items[k].Row;
+                items[k].Key = (std::uint64_t(ranks[store.rec(items[k].Row).Folder]) << 32) | items[k].Row;
             std::sort(items.begin() + b, items.begin() + e, [](const tItem &x, const tItem &y) { return x.Key < y.Key; });
         }
     }
@@ -557,10 +590,11 @@ std::vector<std::uint32_t> SortedNames(const std::vector<tNameKey> &names)
     std::vector<tItem> items(count);
     const tShape sh{0, false, false}; // "name SEP"
     for (std::size_t i = 0; i < count; ++i) {
-        src[i] = tSrc{0, names[i].Name, 0, std::uint16_t(names[i].Len), std::uint16_t(names[i].Len)};
-        items[i] = tItem{0, std::uint32_t(i), KeyLength(sh, src[i])};
+        src[i] = tSrc{names[i].Name, std::uint16_t(names[i].Len), std::uint16_t(names[i].Len)};
+        items[i] = tItem{FirstChunk(sh, src[i], 0), std::uint32_t(i), KeyLength(sh, src[i])};
     }
-    tSorter sorter{sh, src, {}};
+    const tArraySrc texts{src};
+    tSorter<tArraySrc> sorter{sh, texts, {}};
     sorter.sort(items.data(), count, 0);
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i)
