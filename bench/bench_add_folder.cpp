@@ -7,15 +7,18 @@
 //
 //   walk:  the program's folder walk (GatherFiles), the part that differs
 //          between Add folder and the dialog. Target: at most 1.3 x the peer.
-//   add:   the walk and then everything the list does with the paths (rows
-//          with size on disk, time and icon, the model, name order,
-//          duplicate marks): shown for the whole picture.
+//   add:   the whole add as the window makes it: the walk and everything
+//          the list does with the files (rows with size on disk, time and
+//          icon, the model, name order, duplicate marks). Target: at most
+//          1.3 x the peer.
 //
 //   build/bench/bench_add_folder [folders] [files per folder] [rounds]
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileLoader.h"
 #include "core/collect/FileRowBuilder.h"
 #include "core/collect/FolderWalk.h"
+
+#include "BenchStats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,14 +102,16 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void PrintRatio(const Series &s, const Series &peer, const char *target)
+void PrintRatio(const Series &s, const Series &peer, double target)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < s.times.size(); ++i)
         ratios.push_back(s.times[i] / peer.times[i]);
-    std::printf("%-6s median %.3f s   ratio to nftw: median %.2f (min %.2f, max %.2f)%s\n", s.name, Median(s.times),
-                Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), target);
+    const double median = Median(ratios);
+    ++(median <= target ? bench::Tally().met : bench::Tally().missed);
+    std::printf("%-6s median %.3f s   ratio to nftw: median %.2f (min %.2f, max %.2f)   target <= %.2f%s\n", s.name,
+                Median(s.times), median, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), target, median <= target ? "" : "  MISSED");
 }
 
 int RemoveEntry(const char *path, const struct stat *, int, FTW *)
@@ -163,8 +168,9 @@ int main(int argc, char **argv)
     // Each round's three runs are matched up, so the ratios are of neighbours.
     std::printf("files found: nftw %lld, walk %lld, add %lld; %d rounds\n", peer.count, walk.count, add.count, rounds);
     std::printf("%-6s median %.3f s\n", peer.name, Median(peer.times));
-    PrintRatio(walk, peer, "   target <= 1.30");
-    PrintRatio(add, peer, "");
+    PrintRatio(walk, peer, 1.3);
+    PrintRatio(add, peer, 1.3);
+    bench::Tally().print();
 
     ::nftw(g_root.constData(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS);
     return walk.count == peer.count && add.count == peer.count ? 0 : 1;

@@ -151,41 +151,41 @@ void tFileLoader::run()
         struct statx st;
         const bool found = !p.isEmpty() && !p.contains('\0') && looker.stat(p, st);
         if (found && S_ISDIR(st.stx_mode)) {
-            // A folder stands for the files under it: searched first (with
-            // progress and Cancel), then each file looked at.
-            auto files = std::make_unique<QList<QByteArray>>();
-            QList<QByteArray> unreadable;
+            // A folder stands for the files under it: each file is looked
+            // at as the search meets it, in the folder it has open, so
+            // there is no second pass over the files and no list of them
+            // all first. The paths stay where they are put, for tSeen::Path.
+            QList<QByteArray> none, unreadable;
             tWalkProgress counters;
             counters.Files = m_state.FilesFound;
             m_state.Searching = true;
+            --m_state.Total; // the folder counts as its files
             bool shown = false;
-            const bool walked = WalkFolder(p, m_walk, *files, unreadable, [this, &shown](const tWalkProgress &w) {
+            const bool walked = WalkFolder(p, m_walk, none, unreadable, [this, &shown](const tWalkProgress &w) {
                 m_state.FilesFound = w.Files;
                 m_state.Folder = w.Folder;
                 // The search shows itself at once, so that it can be cancelled.
                 report(!shown);
                 shown = true;
                 return !m_cancel.load();
-            }, &counters);
+            }, &counters, [this](int folderFd, const char *name, QByteArray &&path) {
+                if (m_cancel.load(std::memory_order_relaxed))
+                    return false;
+                const QByteArray &f = m_found.emplace_back(std::move(path));
+                // A file that is gone by now is listed all the same, with
+                // its time and size unknown, as any file that vanished.
+                struct statx fst;
+                const bool there = ::statx(folderFd, name, AT_SYMLINK_NOFOLLOW, StatMask, &fst) == 0;
+                ++m_state.Total;
+                ++m_state.Done;
+                see(f, there ? &fst : nullptr);
+                return true;
+            });
             m_state.Searching = false;
             m_state.FilesFound = counters.Files;
             m_result.NotFound += unreadable;
             if (!walked)
                 break;
-            m_state.Total += files->size() - 1;
-            for (const QByteArray &f : *files) {
-                if ((m_state.Done & 255) == 0) {
-                    if (m_cancel.load(std::memory_order_relaxed))
-                        break;
-                    report(false);
-                }
-                // A file that is gone by now is listed all the same, with
-                // its time and size unknown, as any file that vanished.
-                struct statx fst;
-                see(f, looker.stat(f, fst) ? &fst : nullptr);
-                ++m_state.Done;
-            }
-            m_found.push_back(std::move(files));
             continue;
         }
         // One look at each path: a file goes to its row at once.

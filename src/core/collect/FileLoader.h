@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <functional>
 #include <memory>
@@ -99,7 +100,7 @@ private:
 
     // The first worker: looks at every path, searches the folders.
     std::vector<tSeen> m_batch; // files not yet handed over
-    std::vector<std::unique_ptr<QList<QByteArray>>> m_found; // the files the searches found, kept for tSeen::Path
+    std::deque<QByteArray> m_found; // the files the searches found, at fixed places for tSeen::Path
     tClusterCache m_clusters;
     tLoadProgress m_state;
     QElapsedTimer m_sinceReport;

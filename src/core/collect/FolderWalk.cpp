@@ -113,7 +113,8 @@ bool tNameFilter::matches(const QByteArray &name) const
 }
 
 bool WalkFolder(const QByteArray &root, const tWalkOptions &options, QList<QByteArray> &files,
-                QList<QByteArray> &unreadable, const tWalkProgressFn &progress, tWalkProgress *counters)
+                QList<QByteArray> &unreadable, const tWalkProgressFn &progress, tWalkProgress *counters,
+                const tWalkFileFn &onFile)
 {
     tWalkProgress local;
     tWalkProgress &count = counters ? *counters : local;
@@ -177,8 +178,15 @@ bool WalkFolder(const QByteArray &root, const tWalkOptions &options, QList<QByte
                 const QByteArray n = QByteArray::fromRawData(name, qsizetype(strlen(name)));
                 if (!options.Filter.matches(n))
                     continue;
-                files.append(prefix + n);
                 ++count.Files;
+                if (onFile) {
+                    if (!onFile(::dirfd(dir), name, QByteArray(prefix + n))) {
+                        ::closedir(dir);
+                        return false;
+                    }
+                } else {
+                    files.append(prefix + n);
+                }
                 if (!gate.report(folder, false)) {
                     ::closedir(dir);
                     return false;

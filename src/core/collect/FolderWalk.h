@@ -43,6 +43,11 @@ struct tWalkProgress {
 };
 // Called now and then during a walk; returning false cancels it.
 using tWalkProgressFn = std::function<bool(const tWalkProgress &)>;
+// Called for each file a walk takes, in place of listing it: the folder it
+// is in, open (to look at the file by its name there, while the folder is
+// read anyway, rather than have the system walk its whole path again), its
+// name and its full path. Returning false cancels the walk.
+using tWalkFileFn = std::function<bool(int folderFd, const char *name, QByteArray &&path)>;
 
 struct tGathered {
     QList<QByteArray> Files;    // native paths, in the order given and found
@@ -51,12 +56,12 @@ struct tGathered {
 };
 
 // Appends every regular file under the folder root (root itself may be a
-// link to a folder; nothing below it is followed) that passes the options.
-// Folders that cannot be read are appended to unreadable. False when the
-// progress callback cancelled the walk.
+// link to a folder; nothing below it is followed) that passes the options,
+// or hands each to onFile when one is given. Folders that cannot be read
+// are appended to unreadable. False when a callback cancelled the walk.
 bool WalkFolder(const QByteArray &root, const tWalkOptions &options, QList<QByteArray> &files,
                 QList<QByteArray> &unreadable, const tWalkProgressFn &progress = {},
-                tWalkProgress *counters = nullptr);
+                tWalkProgress *counters = nullptr, const tWalkFileFn &onFile = {});
 
 // The files the given paths stand for: a file is taken as it is (the filter
 // applies only inside folders), a folder is walked. Paths that do not exist
