@@ -104,15 +104,33 @@ void tFileLoader::report(bool force)
     m_progress(std::move(p));
 }
 
-void tFileLoader::see(const QByteArray &path, const struct statx *st)
+const char *tFileLoader::tPathBlocks::add(QByteArrayView folder, QByteArrayView name)
+{
+    constexpr std::size_t BlockBytes = 256 * 1024;
+    const std::size_t need = std::size_t(folder.size() + name.size()) + 1;
+    if (m_used + need > m_size) {
+        m_size = std::max(BlockBytes, need);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_size));
+        m_used = 0;
+    }
+    char *at = m_blocks.back().get() + m_used;
+    std::memcpy(at, folder.data(), size_t(folder.size()));
+    std::memcpy(at + folder.size(), name.data(), size_t(name.size()));
+    at[need - 1] = 0;
+    m_used += need;
+    return at;
+}
+
+void tFileLoader::see(const char *path, qsizetype pathLen, const struct statx *st)
 {
     tSeen seen;
-    seen.Path = &path;
+    seen.Path = path;
+    seen.PathLen = pathLen;
     if (st) {
         seen.Found = true;
         seen.MTime = st->stx_mtime.tv_sec;
         if (!S_ISDIR(st->stx_mode)) {
-            const qint64 cluster = m_clusters.clusterFor(makedev(st->stx_dev_major, st->stx_dev_minor), path.constData());
+            const qint64 cluster = m_clusters.clusterFor(makedev(st->stx_dev_major, st->stx_dev_minor), path);
             if (cluster > 0)
                 seen.Size = quint64(RoundUpToCluster(qint64(st->stx_size), cluster));
         }
@@ -154,7 +172,7 @@ void tFileLoader::run()
             // A folder stands for the files under it: each file is looked
             // at as the search meets it, in the folder it has open, so
             // there is no second pass over the files and no list of them
-            // all first. The paths stay where they are put, for tSeen::Path.
+            // all first.
             QList<QByteArray> none, unreadable;
             tWalkProgress counters;
             counters.Files = m_state.FilesFound;
@@ -168,17 +186,16 @@ void tFileLoader::run()
                 report(!shown);
                 shown = true;
                 return !m_cancel.load();
-            }, &counters, [this](int folderFd, const char *name, QByteArray &&path) {
+            }, &counters, [this](int folderFd, QByteArrayView folder, QByteArrayView name) {
                 if (m_cancel.load(std::memory_order_relaxed))
                     return false;
-                const QByteArray &f = m_found.emplace_back(std::move(path));
                 // A file that is gone by now is listed all the same, with
                 // its time and size unknown, as any file that vanished.
                 struct statx fst;
-                const bool there = ::statx(folderFd, name, AT_SYMLINK_NOFOLLOW, StatMask, &fst) == 0;
+                const bool there = ::statx(folderFd, name.data(), AT_SYMLINK_NOFOLLOW, StatMask, &fst) == 0;
                 ++m_state.Total;
                 ++m_state.Done;
-                see(f, there ? &fst : nullptr);
+                see(m_found.add(folder, name), folder.size() + name.size(), there ? &fst : nullptr);
                 return true;
             });
             m_state.Searching = false;
@@ -190,7 +207,7 @@ void tFileLoader::run()
         }
         // One look at each path: a file goes to its row at once.
         if (found && S_ISREG(st.stx_mode))
-            see(p, &st);
+            see(p.constData(), p.size(), &st);
         else
             m_result.NotFound.append(p);
         ++m_state.Done;
@@ -250,8 +267,8 @@ quint32 tFileLoader::folderFor(const char *path, qsizetype n)
 
 void tFileLoader::makeRow(const tSeen &seen)
 {
-    const char *path = seen.Path->constData();
-    const qsizetype pathLen = seen.Path->size();
+    const char *path = seen.Path;
+    const qsizetype pathLen = seen.PathLen;
     qsizetype slash = pathLen - 1;
     while (slash >= 0 && path[slash] != '/')
         --slash;
@@ -268,10 +285,13 @@ void tFileLoader::makeRow(const tSeen &seen)
     char16_t wide[1024];
     qsizetype units = 0;
     bool raw = false;
+    bool sep = false; // looked for on the way, for the plain names
     if (ascii) {
         units = std::min<qsizetype>(nameBytes, 1023);
-        for (qsizetype i = 0; i < units; ++i)
+        for (qsizetype i = 0; i < units; ++i) {
             wide[i] = char16_t(uchar(name[i]));
+            sep = sep || wide[i] == SortKeySep;
+        }
     } else {
         const QByteArrayView bytes(name, std::min<qsizetype>(nameBytes, 1023));
         raw = !QUtf8StringView(bytes).isValidUtf8();
@@ -286,7 +306,8 @@ void tFileLoader::makeRow(const tSeen &seen)
     std::memcpy(m_text->data(r.NameAt), wide, size_t(units) * sizeof(char16_t));
     if (raw)
         m_text->appendBytesAfter(r.NameAt, r.NameLen, QByteArray(name, nameBytes));
-    const bool sep = nameText.contains(QChar(SortKeySep));
+    if (!ascii)
+        sep = nameText.contains(QChar(SortKeySep));
     m_sepSeen = m_sepSeen || sep;
     r.Flags = quint8((raw ? rfRawName : 0) | (sep ? rfSepName : 0));
     r.NameHash = FoldedNameHash(nameText);

@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <functional>
 #include <memory>
@@ -70,14 +69,15 @@ private:
     // What the first worker learned of one file, for the second to make
     // its row of.
     struct tSeen {
-        const QByteArray *Path = nullptr;
+        const char *Path = nullptr; // followed by a 0 byte
+        qsizetype PathLen = 0;
         quint64 Size = 0;   // on disk
         qint64 MTime = 0;
         bool Found = false;
     };
 
     void run();
-    void see(const QByteArray &path, const struct statx *st);
+    void see(const char *path, qsizetype pathLen, const struct statx *st);
     void report(bool force);
     void handOver(bool last);
     void sortAsTheyCome();
@@ -100,7 +100,18 @@ private:
 
     // The first worker: looks at every path, searches the folders.
     std::vector<tSeen> m_batch; // files not yet handed over
-    std::deque<QByteArray> m_found; // the files the searches found, at fixed places for tSeen::Path
+    // The paths of the files the searches found, one after another in
+    // blocks that never move, as tSeen::Path points into them while the
+    // second worker reads; no allocation of its own for each file.
+    class tPathBlocks {
+    public:
+        const char *add(QByteArrayView folder, QByteArrayView name);
+
+    private:
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        std::size_t m_used = 0, m_size = 0;
+    };
+    tPathBlocks m_found;
     tClusterCache m_clusters;
     tLoadProgress m_state;
     QElapsedTimer m_sinceReport;

@@ -180,7 +180,7 @@ bool WalkFolder(const QByteArray &root, const tWalkOptions &options, QList<QByte
                     continue;
                 ++count.Files;
                 if (onFile) {
-                    if (!onFile(::dirfd(dir), name, QByteArray(prefix + n))) {
+                    if (!onFile(::dirfd(dir), prefix, n)) {
                         ::closedir(dir);
                         return false;
                     }

@@ -45,9 +45,10 @@ struct tWalkProgress {
 using tWalkProgressFn = std::function<bool(const tWalkProgress &)>;
 // Called for each file a walk takes, in place of listing it: the folder it
 // is in, open (to look at the file by its name there, while the folder is
-// read anyway, rather than have the system walk its whole path again), its
-// name and its full path. Returning false cancels the walk.
-using tWalkFileFn = std::function<bool(int folderFd, const char *name, QByteArray &&path)>;
+// read anyway, rather than have the system walk its whole path again), the
+// folder's path with its closing '/', and the file's name (followed by a
+// 0 byte). Returning false cancels the walk.
+using tWalkFileFn = std::function<bool(int folderFd, QByteArrayView folder, QByteArrayView name)>;
 
 struct tGathered {
     QList<QByteArray> Files;    // native paths, in the order given and found
