@@ -154,6 +154,8 @@ void tFileLoader::handOver(bool last)
         m_lastQueued = last;
     }
     m_batch = {};
+    if (!last) // room for the next batch at once, rather than growing to it
+        m_batch.reserve(std::max<std::size_t>(MinBatch, std::size_t(m_state.Rows) / 16));
     m_queued.notify_one();
 }
 
@@ -451,7 +453,10 @@ void tFileLoader::mergeBatch(std::vector<std::uint32_t> &&batch)
     auto cmp = [this](std::uint32_t x, std::uint32_t y) {
         return CompareNameKeys(m_names[x & IndexBits], m_names[y & IndexBits]);
     };
-    std::vector<std::uint32_t> out;
+    // Into the order the last merge left behind, so that its memory is
+    // not given back and asked for again at every batch.
+    std::vector<std::uint32_t> &out = m_mergeSpare;
+    out.clear();
     out.reserve(n + batch.size());
     std::size_t i = 0;
     for (const std::uint32_t x : batch) {
@@ -532,6 +537,7 @@ void tFileLoader::finish()
         order = SortedOrder(all, 0);
     }
     std::vector<std::uint32_t>().swap(m_order);
+    std::vector<std::uint32_t>().swap(m_mergeSpare);
 
     // The rows in their order, each marked unless it is the first of its
     // group of equal names.

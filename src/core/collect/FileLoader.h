@@ -132,6 +132,7 @@ private:
     std::vector<tRowRecord> m_rows; // the new rows
     std::vector<tNameKey> m_names;  // every row's name
     std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_mergeSpare; // the order before the last merge, its memory kept for the next
     std::vector<std::uint32_t> m_group;
     struct tGroupSlot {
         quint32 Hash = 0;

@@ -56,13 +56,18 @@ QString ExtensionOf(const QString &name)
 
 qint64 tClusterCache::clusterFor(dev_t dev, const char *path)
 {
+    if (m_lastCluster > 0 && dev == m_lastDev)
+        return m_lastCluster;
     auto it = m_clusters.find(dev);
-    if (it != m_clusters.end())
-        return it->second;
-    const qint64 c = GetClusterSize(QByteArray::fromRawData(path, qsizetype(strlen(path))));
-    if (c > 0)
-        m_clusters.emplace(dev, c);
-    return c;
+    if (it == m_clusters.end()) {
+        const qint64 c = GetClusterSize(QByteArray::fromRawData(path, qsizetype(strlen(path))));
+        if (c <= 0)
+            return c;
+        it = m_clusters.emplace(dev, c).first;
+    }
+    m_lastDev = dev;
+    m_lastCluster = it->second;
+    return m_lastCluster;
 }
 
 int tIconTable::indexFor(QStringView fileName)

@@ -47,6 +47,9 @@ public:
 
 private:
     std::unordered_map<dev_t, qint64> m_clusters;
+    // Files come many to a device: the last answer serves most of them.
+    dev_t m_lastDev = 0;
+    qint64 m_lastCluster = 0; // 0: none yet
 };
 
 class tRowBuilder {
