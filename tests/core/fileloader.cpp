@@ -1,12 +1,14 @@
 // Loads on the loader's two workers, on real files: the list it hands back
 // is the list it had plus the new rows, in the order and with the marks a
 // plain sort and marking of all rows give, also across many batches, equal
-// names in many folders and text beyond one chunk; folders already listed
+// names in many folders and text beyond one chunk, whether the files are
+// given one by one or as the folder they are in; folders already listed
 // are shared; paths that are no files are reported; a cancelled load
 // leaves the list as it was.
 #include "core/collect/Duplicates.h"
 #include "core/collect/FileListModel.h"
 #include "core/collect/FileLoader.h"
+#include "core/collect/FolderWalk.h"
 #include "core/collect/Sorting.h"
 #include "support/TempDir.h"
 
@@ -49,8 +51,10 @@ void ExpectList(const FileListModel &model, const std::vector<FileRow> &want)
 TEST(FileLoader, ManyBatchesOfEqualNamesInManyFoldersGiveThePlainOrderAndMarks)
 {
     // More rows than several batches hold; names long enough that their
-    // text fills more than one chunk; the same names in many folders (the
+    // text fills more than one chunk (and their paths several of the
+    // blocks a walk keeps them in); the same names in many folders (the
     // folders decide between them only at the end), in both letter cases.
+    // Given one by one, or as the folder they are in.
     tTempDir dir;
     QRandomGenerator gen(3);
     QList<QByteArray> paths;
@@ -60,22 +64,32 @@ TEST(FileLoader, ManyBatchesOfEqualNamesInManyFoldersGiveThePlainOrderAndMarks)
         const QByteArray path = dir.native() + "/d" + QByteArray::number(gen.bounded(60)) + "/" + name;
         if (::access(path.constData(), F_OK) == 0)
             continue;
-        paths << dir.write(path.mid(dir.native().size() + 1), "");
+        paths << dir.write(path.mid(dir.native().size() + 1), QByteArray(gen.bounded(3) * 3000, 'c'));
     }
-    FileListModel model;
-    tFileLoader loader(model.store(), tIconTable(), paths, {});
-    const tLoadResult &result = Load(loader, model);
-    EXPECT_FALSE(result.Cancelled);
-    EXPECT_EQ(result.Added, paths.size());
-    EXPECT_GT(model.store().text()->size(), quint64(tTextStore::ChunkUnits));
+    for (const bool asFolder : {false, true}) {
+        SCOPED_TRACE(asFolder ? "the folder" : "the files");
+        // The rows' order numbers follow the order the files were met in.
+        const QList<QByteArray> met = asFolder ? GatherFiles({dir.native()}, {}).Files : paths;
+        ASSERT_EQ(met.size(), paths.size());
+        FileListModel model;
+        tFileLoader loader(model.store(), tIconTable(), asFolder ? QList<QByteArray>{dir.native()} : paths, {});
+        const tLoadResult &result = Load(loader, model);
+        EXPECT_FALSE(result.Cancelled);
+        EXPECT_EQ(result.Added, paths.size());
+        EXPECT_GT(model.store().text()->size(), quint64(tTextStore::ChunkUnits));
 
-    tRowBuilder builder;
-    std::vector<FileRow> plain;
-    for (const QByteArray &p : paths)
-        plain.push_back(builder.make(p, qsizetype(plain.size())));
-    const std::vector<FileRow> want = Expected(plain);
-    ExpectList(model, want);
-    EXPECT_EQ(model.duplicates().DuplicateCount, MarkDuplicates(plain).DuplicateCount);
+        tRowBuilder builder;
+        std::vector<FileRow> plain;
+        for (const QByteArray &p : met)
+            plain.push_back(builder.make(p, qsizetype(plain.size())));
+        const std::vector<FileRow> want = Expected(plain);
+        ExpectList(model, want);
+        for (int i = 0; i < model.rowCount(); ++i) { // size on disk and time
+            ASSERT_EQ(model.row(i).Data, want[size_t(i)].Data) << "row " << i;
+            ASSERT_EQ(model.row(i).SubItems[siTime], want[size_t(i)].SubItems[siTime]) << "row " << i;
+        }
+        EXPECT_EQ(model.duplicates().DuplicateCount, MarkDuplicates(plain).DuplicateCount);
+    }
 }
 
 TEST(FileLoader, ALoadJoinsTheRowsListedBeforeAndTheirFolders)
