@@ -274,7 +274,7 @@ void tFileLoader::makeRow(const tSeen &seen)
     qsizetype slash = pathLen - 1;
     while (slash >= 0 && path[slash] != '/')
         --slash;
-    tRowRecord r;
+    tRowRecord &r = m_rows.emplace_back(); // made in place
     r.Folder = folderFor(path, slash + 1);
     const char *name = path + slash + 1;
     const qsizetype nameBytes = pathLen - slash - 1;
@@ -313,7 +313,7 @@ void tFileLoader::makeRow(const tSeen &seen)
     m_sepSeen = m_sepSeen || sep;
     r.Flags = quint8((raw ? rfRawName : 0) | (sep ? rfSepName : 0));
     r.NameHash = FoldedNameHash(nameText);
-    r.Order = quint32(m_list.size() + qsizetype(m_rows.size()));
+    r.Order = quint32(m_list.size() + qsizetype(m_rows.size()) - 1);
     r.Size = seen.Size;
     if (seen.Found)
         r.Time = m_dosTime.pack(std::time_t(seen.MTime));
@@ -333,7 +333,6 @@ void tFileLoader::makeRow(const tSeen &seen)
         }
         r.Icon = quint16(slot.index);
     }
-    m_rows.push_back(r);
 }
 
 quint32 tFileLoader::groupFor(std::uint32_t row)
