@@ -23,9 +23,7 @@ int main(int argc, char **argv)
     const std::vector<FileRow> rows = MakeBenchRows(count);
     const std::string n = std::to_string(count) + " rows";
     tRowStore store;
-    store.reserve(qsizetype(rows.size()));
-    for (const FileRow &r : rows)
-        store.append(r);
+    store.append(rows);
 
     auto sortRows = [&](int kind) {
         tListChange sorted;

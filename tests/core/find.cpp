@@ -167,8 +167,7 @@ TEST(ListFind, NotFoundAsksToStartOverUntilTheAnswerIsNo)
 {
     std::vector<FileRow> rows{Row("alpha", "/x/"), Row("beta", "/x/"), Row("gamma", "/x/")};
     tRowStore packed;
-    for (const FileRow &r : rows)
-        packed.append(r);
+    packed.append(rows);
     tListFinder f;
     f.StartFind(ftNames);
     EXPECT_EQ(f.FindNext(packed, QStringLiteral("gamma"), true, false), 2);

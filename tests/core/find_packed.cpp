@@ -50,8 +50,7 @@ TEST(StoreFind, SameAnswersAsThePlainWalk)
                                     Row("readme", "/windows/"), Row("", "/empty/"),       Row("z", "/x\ty/"),
                                     Row("win.ini", "/home/x/"), Row("c", "/windows/"),   Row("d", "/srv/a b/")};
     tRowStore store;
-    for (const FileRow &r : rows)
-        store.append(r);
+    store.append(rows);
     const char *texts[] = {"a", "A", "t\t/", "ОТЧ", "отч", "/", "windows", " b", "zzz", "\t", "y/", "HOME/X", "i\t/w"};
     for (int mode : {0, 1})
         for (bool down : {true, false})

@@ -50,8 +50,8 @@ TEST(RowStore, RowsComeBackAsTheyWentInAlsoAfterPacking)
     rows.back().StateIndex = DuplicateMark;
 
     tRowStore store;
-    for (const FileRow &r : rows)
-        store.append(r);
+
+    store.append(rows);
     ASSERT_EQ(store.size(), qsizetype(rows.size()));
     EXPECT_EQ(store.folderCount(), 4u) << "a folder's text is kept once";
     EXPECT_EQ(store.totalSize(), 4096 + 1 + (quint64(5) << 30) + 7);
@@ -110,8 +110,7 @@ TEST(RowStore, LongListsSortAsTheTextKeysDo)
         std::stable_sort(want.begin(), want.end(),
                          [kind](const FileRow &a, const FileRow &b) { return ListViewSortProc(a, b, kind) < 0; });
         tRowStore store;
-        for (const FileRow &r : rows)
-            store.append(r);
+        store.append(rows);
         const std::vector<std::uint32_t> got = SortedOrder(store, kind);
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i)

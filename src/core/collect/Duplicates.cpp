@@ -132,9 +132,7 @@ std::vector<tRowRecord> RowsWithout(const std::vector<tRowRecord> &rows, const s
 tDuplicateInfo MarkDuplicates(std::vector<FileRow> &rows, std::vector<qsizetype> *changed)
 {
     tRowStore store;
-    store.reserve(qsizetype(rows.size()));
-    for (const FileRow &r : rows)
-        store.append(r);
+    store.append(rows);
     const tDuplicateInfo info = MarkDuplicates(store.mutableRecords(), *store.text());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int mark = tRowStore::StateIndexOf(store.rec(qsizetype(i)));

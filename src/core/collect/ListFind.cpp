@@ -355,9 +355,7 @@ int tListFinder::FindNext(const tRowStore &rows, const QString &text, bool down,
 int tListFinder::FindNext(const std::vector<FileRow> &rows, const QString &text, bool down, bool matchCase)
 {
     tRowStore store;
-    store.reserve(qsizetype(rows.size()));
-    for (const FileRow &r : rows)
-        store.append(r);
+    store.append(rows);
     return FindNext(store, text, down, matchCase);
 }
 

@@ -305,6 +305,13 @@ static quint32 HexValue(const QString &text, quint32 fallback)
     return ok ? v : fallback;
 }
 
+void tRowStore::append(const std::vector<FileRow> &rows)
+{
+    reserve(size() + qsizetype(rows.size()));
+    for (const FileRow &r : rows)
+        append(r);
+}
+
 void tRowStore::append(const FileRow &row)
 {
     QByteArray folderNativeBytes, nameNativeBytes;

@@ -116,6 +116,9 @@ public:
     // A row made from its values; the keys given as texts are read back as
     // numbers (order and time as hexadecimal).
     void append(const FileRow &row);
+    // Rows of the plain form, in their order (tests, the rows-alone benchmark
+    // and the plain-row entry points).
+    void append(const std::vector<FileRow> &rows);
     // A record whose name (and raw bytes) is already in the text store.
     void appendRecord(const tRowRecord &r) { m_rows.push_back(r); m_totalSize += r.Size; m_liveUnits += liveUnitsOf(r); }
     void reserve(qsizetype n) { m_rows.reserve(size_t(n)); }

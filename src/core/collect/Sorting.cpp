@@ -99,9 +99,7 @@ void SortFileRows(std::vector<FileRow> &rows, int SortKind)
     if (rows.size() < 2)
         return;
     tRowStore store;
-    store.reserve(qsizetype(rows.size()));
-    for (const FileRow &r : rows)
-        store.append(r);
+    store.append(rows);
     const std::vector<std::uint32_t> order = SortedOrder(store, SortKind);
     std::vector<FileRow> sorted;
     sorted.reserve(rows.size());
