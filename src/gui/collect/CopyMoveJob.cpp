@@ -16,11 +16,11 @@
 namespace {
 // Whether a row's folder is the target: the same text, or the same
 // directory on disk (an alias through a link). Each folder is asked once.
-bool AnyRowInTarget(const tRowStore &rows, const QString &target, const std::vector<QByteArray> &folderNative)
+bool AnyRowInTarget(const tRowStore &rows, const QString &target, const QByteArray &targetNative,
+                    const std::vector<QByteArray> &folderNative)
 {
     if (target.isEmpty())
         return false;
-    const QByteArray targetNative = QFile::encodeName(target);
     std::vector<char> asked(rows.folderCount(), 0);
     for (const tRowRecord &r : rows.records()) {
         if (asked[r.Folder])
@@ -33,7 +33,7 @@ bool AnyRowInTarget(const tRowStore &rows, const QString &target, const std::vec
 }
 } // namespace
 
-tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows, const QString &target, bool checks)
+tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows, const QString &target)
 {
     tCopyMoveOutcome out;
     tFileOpRequest request;
@@ -45,39 +45,37 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
     request.Sources.reserve(size_t(rows.size()));
     for (const tRowRecord &r : rows.records())
         request.Sources.push_back(folderNative[r.Folder] + rows.nameNative(r));
-    request.Target = QFile::encodeName(target);
+    const QByteArray targetNative = QFile::encodeName(target);
+    request.Target = targetNative;
     request.RenameOnCollision = true;
     request.Verify = Verify;
-    if (checks) {
-        // The lambda runs while the request, moved into the job, is no longer here.
-        const QByteArray targetNative = request.Target;
-        request.Check = [&, targetNative](const std::vector<struct stat> &stats, const std::vector<char> &found) {
-            if (AnyRowInTarget(rows, target, folderNative)) {
-                out.refusal = tCopyMoveRefusal::SameFolder;
-                return false;
-            }
-            // Gone, or a folder by now.
-            for (size_t i = 0; i < found.size(); ++i)
-                if (!found[i] || S_ISDIR(stats[i].st_mode))
-                    out.missing.append(rows.name(qsizetype(i)).toString());
-            if (!out.missing.isEmpty()) {
-                out.refusal = tCopyMoveRefusal::Missing;
-                return false;
-            }
-            out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, stats, found, targetNative);
-            for (int i : out.space.TooLarge)
-                out.missing.append(rows.name(qsizetype(i)).toString());
-            if (!out.missing.isEmpty()) {
-                out.refusal = tCopyMoveRefusal::TooLarge;
-                return false;
-            }
-            if (!out.space.fits()) {
-                out.refusal = tCopyMoveRefusal::NoRoom;
-                return false;
-            }
-            return true;
-        };
-    }
+    // Asked on the job's thread while this call waits for the job.
+    request.Check = [&](const std::vector<struct stat> &stats, const std::vector<char> &found) {
+        if (AnyRowInTarget(rows, target, targetNative, folderNative)) {
+            out.refusal = tCopyMoveRefusal::SameFolder;
+            return false;
+        }
+        // Gone, or a folder by now.
+        for (size_t i = 0; i < found.size(); ++i)
+            if (!found[i] || S_ISDIR(stats[i].st_mode))
+                out.named.append(rows.name(qsizetype(i)).toString());
+        if (!out.named.isEmpty()) {
+            out.refusal = tCopyMoveRefusal::Missing;
+            return false;
+        }
+        out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, stats, found, targetNative);
+        for (int i : out.space.TooLarge)
+            out.named.append(rows.name(qsizetype(i)).toString());
+        if (!out.named.isEmpty()) {
+            out.refusal = tCopyMoveRefusal::TooLarge;
+            return false;
+        }
+        if (!out.space.fits()) {
+            out.refusal = tCopyMoveRefusal::NoRoom;
+            return false;
+        }
+        return true;
+    };
 
     const tFileOpResult result = RunFileOperationWithProgress(owner, std::move(request));
     if (result.Refused)
@@ -105,10 +103,10 @@ void ShowCopyMoveRefusal(const tCopyMoveOutcome &outcome)
         ShowMsg(Tr(txtSameFolder), mkError);
         break;
     case tCopyMoveRefusal::Missing:
-        ShowListMsg(outcome.missing, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
+        ShowListMsg(outcome.named, Tr(txtSourceNotFound), mkError, ListMsgMaxLines);
         break;
     case tCopyMoveRefusal::TooLarge:
-        ShowListMsg(outcome.missing, Tr(txtTooLargeForTarget), mkError, ListMsgMaxLines);
+        ShowListMsg(outcome.named, Tr(txtTooLargeForTarget), mkError, ListMsgMaxLines);
         break;
     case tCopyMoveRefusal::NoRoom:
         ShowMsg(FormatMsg(Tr(txtNoRoomOnTarget),

@@ -23,7 +23,7 @@ enum class tCopyMoveRefusal {
 
 struct tCopyMoveOutcome {
     tCopyMoveRefusal refusal = tCopyMoveRefusal::None;
-    QStringList missing;           // Missing: the rows' names, in list order; TooLarge: those files' names
+    QStringList named;             // Missing, TooLarge: the names of those rows, in list order
     tSpaceCheck space;             // NoRoom: what the job needs and what the target has
     bool aborted = false;          // the user cancelled the job
     int doneCount = 0;             // files really copied or moved
@@ -33,14 +33,13 @@ struct tCopyMoveOutcome {
 };
 
 // Runs the job and waits for it (the window stays painted; a progress window
-// appears when the job takes longer than a moment). With checks, the job's
-// worker refuses it before touching a file, after its one look at every
+// appears when the job takes longer than a moment). The job's worker
+// refuses it before touching a file, after its one look at every
 // listed file: first when a row's folder is the target (the same text, or
 // the same directory on disk), then when listed files are gone, then when a
 // file is too large for the target's file system or the whole does not fit
 // in its free space. The rows must not change until it returns.
-tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows, const QString &target,
-                                bool checks = true);
+tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows, const QString &target);
 // A refused job: the message that says why.
 void ShowCopyMoveRefusal(const tCopyMoveOutcome &outcome);
 
