@@ -544,8 +544,9 @@ TEST(DumpViewer, LargeFileIsSearchedOnAWorkerThatCanBeCancelled)
             QTimer tick;
             QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
             tick.start(10);
-            EXPECT_TRUE(WaitFor([&] { return w.prbSearch->value() > 0; }));
-            EXPECT_GE(ticks, 3);
+            // Progress may come before the third tick, so wait for both.
+            EXPECT_TRUE(WaitFor([&] { return w.prbSearch->value() > 0 && ticks >= 3; }));
+            ASSERT_TRUE(w.ATBinHex->isSearching());
             QTest::keyClick(w.ATBinHex, Qt::Key_Down, Qt::ControlModifier);
             EXPECT_EQ(w.ATBinHex->topLine(), byEsc ? 2 : 1);
             QTest::keyClick(w.ATBinHex, Qt::Key_F3);
