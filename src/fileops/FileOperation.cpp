@@ -219,8 +219,12 @@ constexpr auto ReportEvery = std::chrono::milliseconds(150);
 // that they keep copying through a sync of the target.
 constexpr int Lookahead = 4096;
 // Copy workers per core: a copy mostly waits, for the source's disk when it
-// is read cold and for the target folder's lock when it is created.
-constexpr int WorkersPerCore = 2;
+// is read cold and for the target folder's lock when it is created. More
+// reads under way keep the disk busier (20,000 small files read cold: 4 per
+// core took half the time of 2); a FUSE driver answers one request at a time,
+// and more workers only queue more at it.
+constexpr int WorkersPerCore = 4;
+constexpr int FuseWorkersPerCore = 2;
 // The scan hands files on to the copies this many at a time (a power of two).
 constexpr int ScanStep = 64;
 // How much nicer than the program a job started in the background runs.
@@ -289,6 +293,7 @@ struct Pending {
     struct stat src {};   // the source as it was copied
     ino_t ino = 0;        // the copy
     off_t size = 0;
+    tFileStamp stamp;     // the copy as its worker left it, where that is how it stays
     bool removeSource = false; // a move to another file system
     bool symlink = false;      // a moved symbolic link: named at once, nothing to sync first
 };
@@ -406,6 +411,7 @@ private:
     void workerLoop();
     void takeOver(int i);
     void dropCopiesAhead();
+    bool dropCopiesAfter(int i);
     void waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s);
     void accept(Pending &&p);
     void processFile(int i);
@@ -445,7 +451,7 @@ private:
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
-    void markDone(int i, const QByteArray &name);
+    void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
     void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
@@ -727,7 +733,8 @@ void Engine::scan(bool workersCanCopy)
 void Engine::startWorkers()
 {
     const int n = int(toWorker.size());
-    int count = req.Threads > 0 ? req.Threads : WorkersPerCore * int(std::max(1u, std::thread::hardware_concurrency()));
+    const int perCore = targetIsFuse ? FuseWorkersPerCore : WorkersPerCore;
+    int count = req.Threads > 0 ? req.Threads : perCore * int(std::max(1u, std::thread::hardware_concurrency()));
     count = std::min(count, n);
     if (count <= 0)
         return;
@@ -834,7 +841,10 @@ void Engine::takeOver(int i)
     // A copy that failed after the user answered another failure (space was
     // freed, a stick plugged in again) is tried once more before anyone is
     // asked about it; the workers take no new file until this one is settled.
-    if (startedAt != decisions.load() || failed(i, f))
+    // A target found full may have been filled by the copies made after it:
+    // as with one thread, the file in its turn gets the room first.
+    const bool full = f.err == ENOSPC || f.err == EDQUOT;
+    if ((full && dropCopiesAfter(i)) || startedAt != decisions.load() || failed(i, f))
         processFile(i);
     else
         finishFile(i);
@@ -856,6 +866,32 @@ void Engine::dropCopiesAhead()
             dropPending(s.p);
         }
     }
+}
+
+// Drops the copies workers made of the files after i, waiting for those
+// under way; each is done again in its turn on the job's thread. The workers
+// take no new file meanwhile (the failure of i is open).
+bool Engine::dropCopiesAfter(int i)
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    const int window = int(ahead.size());
+    bool any = false;
+    for (int j = i + 1; j < dispatchNext; ++j) {
+        if (!toWorker[j])
+            continue;
+        tSlot &s = ahead[size_t(j % window)];
+        waitForSlot(lock, s);
+        s.ready = false;
+        if (!s.f) {
+            bytesDone -= s.p.size;
+            dropPending(s.p);
+        } else if (!isCancelError(s.f)) {
+            --failuresOpen;
+        }
+        toWorker[j] = 0;
+        any = true;
+    }
+    return any;
 }
 
 // A copy whose data is written: it waits in the batch for the sync.
@@ -932,7 +968,8 @@ void Engine::finishFile(int i)
     report(false);
 }
 
-void Engine::markDone(int i, const QByteArray &name)
+// The stamp of the published file: the one its worker took, or else looked up.
+void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
 {
     tFileOpOutcome &o = res.Files[i];
     o.Status = tFileOpStatus::Done;
@@ -941,7 +978,9 @@ void Engine::markDone(int i, const QByteArray &name)
     o.Step = tFileOpStep::None;
     o.Reason.clear();
     struct stat st {};
-    if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (stamp.known())
+        o.Published = stamp;
+    else if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         o.Published = FileStampOf(st);
     finishFile(i);
 }
@@ -1432,24 +1471,25 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
     as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
     CopyFileMetadata(in.get(), p.out.get(), st, as);
     p.size = st.st_size;
-    if (p.removeSource) { // the copy's inode, to find it unchanged before the source goes
-        struct stat copy {};
-        if (::fstat(p.out.get(), &copy) != 0) {
-            const int e = errno;
-            dropPending(p);
-            return {e, tFileOpStep::CopyData};
-        }
-        p.ino = copy.st_ino;
+    // The copy as it stands now: its inode, to find it unchanged before a
+    // moved source goes, and its stamp, which naming it does not change. A
+    // FUSE driver may round the times it was given only when it next reads
+    // them from the disk: there the stamp is taken from the published name.
+    struct stat copy {};
+    if (::fstat(p.out.get(), &copy) != 0) {
+        const int e = errno;
+        dropPending(p);
+        return {e, tFileOpStep::CopyData};
     }
-    if (targetIsFat32 && targetIsFuse) {
-        // fusefat wraps a write at 4 GiB around to the start of the file and
-        // answers success: a copy of another size than its source is not
-        // published.
-        struct stat copy {};
-        if (::fstat(p.out.get(), &copy) != 0 || copy.st_size != st.st_size) {
-            dropPending(p);
-            return {EFBIG, targetIsFat32 ? tFileOpStep::TooLarge : tFileOpStep::CopyData};
-        }
+    p.ino = copy.st_ino;
+    if (!targetIsFuse)
+        p.stamp = FileStampOf(copy);
+    // fusefat wraps a write at 4 GiB around to the start of the file and
+    // answers success: a copy of another size than its source is not
+    // published.
+    if (targetIsFat32 && targetIsFuse && copy.st_size != st.st_size) {
+        dropPending(p);
+        return {EFBIG, tFileOpStep::TooLarge};
     }
     if (!p.tmp.isEmpty()) {
         // A hidden copy needs no descriptor to be named (see targetIsPlainFuse).
@@ -1982,7 +2022,7 @@ void Engine::settle(std::vector<Pending> &names)
 {
     for (Pending &p : names) {
         if (!p.removeSource) {
-            markDone(p.index, p.name);
+            markDone(p.index, p.name, p.stamp);
             continue;
         }
         const QByteArray &src = req.Sources[p.index];
@@ -2000,7 +2040,7 @@ void Engine::settle(std::vector<Pending> &names)
             f = {errno, tFileOpStep::RemoveSource};
         }
         if (!f) {
-            markDone(p.index, p.name);
+            markDone(p.index, p.name, p.stamp);
             continue;
         }
         // The source stays; its copy would be a stale or second file.

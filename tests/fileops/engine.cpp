@@ -293,6 +293,34 @@ TEST_F(Fixture, FullTmpfsTargetFailsTheFileThatDoesNotFit)
     EXPECT_FALSE(exists(sources[2]));
 }
 
+TEST_F(Fixture, AFullTargetIsFilledInListOrder)
+{
+    // Four copies of which three fit: the workers write them all at once, and
+    // whichever finds the target full, the last one in the list is the one
+    // that did not fit, as with one thread. Several rounds give the workers
+    // several chances to finish in another order.
+    SmallFs fs("1m");
+    if (!fs.mounted)
+        GTEST_SKIP() << fs.why;
+    std::vector<QByteArray> sources;
+    for (int i = 0; i < 4; ++i)
+        sources.push_back(src("s", "f" + QByteArray::number(i), content(i, 300 << 10)));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray to = fs.path + "/r" + QByteArray::number(round);
+        ASSERT_EQ(::mkdir(to.constData(), 0755), 0);
+        std::vector<int> asked;
+        const tFileOpResult r = run(tFileOpKind::Copy, sources, to, [&](const tFileOpError &e) {
+            asked.push_back(e.Index);
+            return tFileOpDecision::Skip;
+        });
+        EXPECT_EQ(asked, std::vector<int>{3});
+        EXPECT_EQ(listDir(to), (std::vector<QByteArray>{"f0", "f1", "f2"}));
+        for (const QByteArray &f : listDir(to))
+            ASSERT_EQ(::unlink((to + "/" + f).constData()), 0);
+    }
+}
+
 TEST_F(Fixture, MoveWithinOneFileSystemRenamesInPlace)
 {
     ASSERT_TRUE(writeFile(target + "/m.txt", "resident"));
