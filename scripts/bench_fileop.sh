@@ -188,7 +188,7 @@ fi
 
 if want move20k; then
     prep_move() { cp -r "$WORK/small" "$WORK/m.$2.$1"; list_of "$WORK/m.$2.$1" "$WORK/$1.list"; }
-    compare "move 20000 files, one file system" prep_move move mv none "$WORK"
+    compare "move 20000 files, one file system" prep_move move mv none "$WORK" 1.0
 fi
 
 if want movetmpfs; then
@@ -197,7 +197,7 @@ if want movetmpfs; then
         MOUNTS+=("$WORK/tmpfs")
         # The sources are consumed by the move; the tmpfs holds one set at a time.
         prep_cross() { rm -rf "$WORK/tmpfs/m"; cp -r "$WORK/small" "$WORK/tmpfs/m"; list_of "$WORK/tmpfs/m" "$WORK/$1.list"; }
-        compare "move 20000 files, tmpfs to disk" prep_cross move mv fs "$WORK"
+        compare "move 20000 files, tmpfs to disk" prep_cross move mv fs "$WORK" 1.0
     else
         echo "move 20000 files, tmpfs to disk: skipped (cannot mount a tmpfs here)"
     fi
@@ -211,7 +211,7 @@ if want sparse; then
         dd if=/dev/urandom of="$WORK/sparse/disk.img" bs=4M count=1 seek=$((i * 64)) conv=notrunc status=none
     done
     prep_sparse() { printf '%s\0' "$WORK/sparse/disk.img" >"$WORK/$1.list"; }
-    compare "copy 4 GiB sparse file (64 MiB data)" prep_sparse copy cp fs "$WORK"
+    compare "copy 4 GiB sparse file (64 MiB data)" prep_sparse copy cp fs "$WORK" 1.1
 fi
 
 if want exfat; then
