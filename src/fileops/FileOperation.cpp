@@ -578,8 +578,10 @@ tFileOpResult Engine::run()
     if (req.Check) {
         // The checks want every file looked at before any is touched: the
         // scan runs whole first, and the copies start after the answer.
+        // A cancel during the scan leaves files unlooked at, which the checks
+        // would take for missing: the job simply ends as cancelled.
         scan(workersCanCopy);
-        if (!req.Check(scanned, scannedOk)) {
+        if (!cancelled.load() && !req.Check(scanned, scannedOk)) {
             res.Refused = true;
             prog.Phase = tFileOpPhase::Finished;
             report(true);

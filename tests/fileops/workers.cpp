@@ -150,8 +150,9 @@ TEST(FileOpWorkers, ManyWorkersEndAsOneDoes)
         EXPECT_EQ(many.Files[i].Step, one.Files[i].Step) << i;
         const QByteArray a = one.Files[i].FinalPath, b = many.Files[i].FinalPath;
         EXPECT_EQ(b.mid(b.lastIndexOf('/')), a.mid(a.lastIndexOf('/'))) << i;
-        if (many.Files[i].Status == tFileOpStatus::Done)
+        if (many.Files[i].Status == tFileOpStatus::Done) {
             EXPECT_TRUE(readFile(b) == readFile(list[i])) << i;
+        }
     }
     EXPECT_EQ(many.count(tFileOpStatus::Done), 60);
     EXPECT_EQ(listDir(s.root + "/t" + QByteArray::number(Many)).size(), 61u);
@@ -183,6 +184,32 @@ TEST(FileOpWorkers, CancelAtAnyMomentCutsTheListInOrder)
             expectCutInListOrder(r, s, to, kind);
         }
     }
+}
+
+// A cancel while the job still looks at the files, before its checks: the
+// files it had no look at yet are not missing, so the checks are not asked,
+// and the job ends as cancelled with nothing done.
+TEST(FileOpWorkers, CancelBeforeTheChecksEndsTheJobUnchecked)
+{
+    Sources s(48);
+    const QByteArray to = makeDir(s.root + "/target");
+    tFileOpRequest req = request(tFileOpKind::Copy, s.paths, to, Many);
+    int asked = 0;
+    req.Check = [&](const std::vector<struct stat> &, const std::vector<char> &) {
+        ++asked;
+        return true;
+    };
+    FileOperationJob job(req);
+    job.setProgressHandler([&job](const tFileOpProgress &p) {
+        if (p.Phase == tFileOpPhase::Scanning)
+            job.cancel();
+    });
+    const tFileOpResult r = job.run();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_FALSE(r.Refused);
+    EXPECT_EQ(r.count(tFileOpStatus::Done), 0);
+    EXPECT_TRUE(listDir(to).empty());
 }
 
 // One file fails in one worker while the others copy on: the user is asked
@@ -231,8 +258,9 @@ TEST(FileOpWorkers, AFailureInOneWorkerIsAskedInItsTurn)
         EXPECT_EQ(r.count(tFileOpStatus::Done), retried ? 40 : 39);
         EXPECT_EQ(listDir(to).size(), retried ? 40u : 39u);
         for (int i = 0; i < 40; ++i)
-            if (r.Files[i].Status == tFileOpStatus::Done)
+            if (r.Files[i].Status == tFileOpStatus::Done) {
                 EXPECT_EQ(r.Files[i].FinalPath, to + "/" + expectedName(s.paths, i)) << i;
+            }
     }
 }
 
@@ -297,8 +325,9 @@ TEST(FileOpWorkers, PauseHoldsTheWorkersResumeFinishesCancelEnds)
         job.wait();
         const tFileOpResult r = job.result();
         EXPECT_EQ(r.Aborted, cancelWhilePaused);
-        if (!cancelWhilePaused)
+        if (!cancelWhilePaused) {
             EXPECT_EQ(r.count(tFileOpStatus::Done), 24);
+        }
         expectCutInListOrder(r, s, to, tFileOpKind::Copy);
     }
 }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -46,16 +47,24 @@ bool RecordMsg(const QString &t, tMsgKind k)
 }
 
 // Presses the button of that caption in whatever modal window comes up
-// (the job's question, its progress window) for as long as it lives.
+// (the job's question, its progress window) for as long as it lives; given
+// a second caption, only in a window that has a button of that caption too
+// (the question's Skip: the progress window's Cancel is left alone).
 class tModalButtonPresser {
 public:
-    explicit tModalButtonPresser(const QString &caption)
+    explicit tModalButtonPresser(const QString &caption, const QString &beside = {})
     {
-        QObject::connect(&m_poll, &QTimer::timeout, [caption] {
-            if (QWidget *w = QApplication::activeModalWidget())
-                for (auto *b : w->findChildren<QPushButton *>())
-                    if (b->text() == caption)
-                        b->click();
+        QObject::connect(&m_poll, &QTimer::timeout, [caption, beside] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            const QList<QPushButton *> buttons = w->findChildren<QPushButton *>();
+            if (!beside.isEmpty()
+                && std::none_of(buttons.begin(), buttons.end(), [&](QPushButton *b) { return b->text() == beside; }))
+                return;
+            for (auto *b : buttons)
+                if (b->text() == caption)
+                    b->click();
         });
         m_poll.start(20);
     }
@@ -388,8 +397,12 @@ TEST_F(CopyMoveTest, CancelledMoveTakesOutTheRowsOfMovedFilesAndKeepsTheTarget)
     tUnmovableFolder held(dir.native() + "/held");
     if (!held.ok())
         GTEST_SKIP() << "cannot keep files from being moved on this file system";
-    tModalButtonPresser cancel(QStringLiteral("Cancel")); // at the question about b
-    window->CopyMoveClick(1);
+    {
+        // At the question about b, not in the progress window, which is
+        // modal from the start; gone before the next job.
+        tModalButtonPresser cancel(QStringLiteral("Cancel"), QStringLiteral("Skip"));
+        window->CopyMoveClick(1);
+    }
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].first, SysErrorText(ECANCELED));
     EXPECT_EQ(ReadWholeFile(target + "/a"), QByteArray("1"));

@@ -37,8 +37,9 @@ protected:
         // in the test's folder keeps them there.
         dir.mkdir("prog");
         program = dir.path() + QStringLiteral("/prog/kovrin-files");
-        if (::link(KOVRIN_PROGRAM, QFile::encodeName(program).constData()) != 0)
+        if (::link(KOVRIN_PROGRAM, QFile::encodeName(program).constData()) != 0) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(KOVRIN_PROGRAM), program));
+        }
         dir.mkdir("home");
         dir.mkdir("run");
         ::chmod((dir.native() + "/run").constData(), 0700);
