@@ -60,7 +60,9 @@ QByteArray sub(const tMountedFs &fs, const char *name) { return makeDir(fs.path(
 // Copy and move onto every kind: same names from two folders, names that
 // differ only in letter case, a move within the target's own file system.
 // Nothing is lost, nothing overwritten, no temporary left, and the data is
-// what the file system really stored (checked after a remount).
+// what the file system really stored (checked after a remount). The stamp
+// kept for undo is the copy's time as the file system stored it (FAT keeps
+// two-second times, which its FUSE driver shows only from the disk).
 TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 {
     struct Case { Kind kind; bool ignoresCase; };
@@ -85,6 +87,24 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
         const QByteArray copyTo = fs->path() + "/copy";
         tFileOpResult r = runJob(tFileOpKind::Copy, copied, copyTo);
         ASSERT_EQ(r.count(tFileOpStatus::Done), 5) << r.Files[0].Reason.toStdString();
+        // What undo later compares with: each copy as it now is, and its time
+        // and size as the file system stored them.
+        std::vector<tFileStamp> published;
+        for (const tFileOpOutcome &o : r.Files) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(o.FinalPath.constData(), &st), 0);
+            const tFileStamp now = FileStampOf(st);
+            EXPECT_EQ(o.Published.Inode, now.Inode) << o.FinalPath.constData();
+            EXPECT_EQ(o.Published.Size, now.Size) << o.FinalPath.constData();
+            EXPECT_EQ(o.Published.MTimeNs, now.MTimeNs) << o.FinalPath.constData();
+            published.push_back(o.Published);
+        }
+        const std::vector<QByteArray> copiedTo = [&] {
+            std::vector<QByteArray> v;
+            for (const tFileOpOutcome &o : r.Files)
+                v.push_back(o.FinalPath);
+            return v;
+        }();
 
         // Into the target's file system from the disk, and within it.
         const QByteArray inside = sub(*fs, "inside");
@@ -100,6 +120,13 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 
         QString err;
         ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
+        for (size_t i = 0; i < copiedTo.size(); ++i) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(copiedTo[i].constData(), &st), 0);
+            const tFileStamp now = FileStampOf(st);
+            EXPECT_EQ(now.Size, published[i].Size) << copiedTo[i].constData();
+            EXPECT_EQ(now.MTimeNs, published[i].MTimeNs) << copiedTo[i].constData();
+        }
         EXPECT_EQ(readFile(copyTo + "/same.txt"), "resident");
         EXPECT_EQ(readFile(copyTo + "/same (2).txt"), "first");
         EXPECT_EQ(readFile(copyTo + "/same (3).txt"), "second");
