@@ -90,6 +90,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
         // What undo later compares with: each copy as it now is, and its time
         // and size as the file system stored them.
         std::vector<tFileStamp> published;
+        std::vector<QByteArray> copiedTo;
         for (const tFileOpOutcome &o : r.Files) {
             struct stat st {};
             ASSERT_EQ(::lstat(o.FinalPath.constData(), &st), 0);
@@ -98,13 +99,8 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
             EXPECT_EQ(o.Published.Size, now.Size) << o.FinalPath.constData();
             EXPECT_EQ(o.Published.MTimeNs, now.MTimeNs) << o.FinalPath.constData();
             published.push_back(o.Published);
+            copiedTo.push_back(o.FinalPath);
         }
-        const std::vector<QByteArray> copiedTo = [&] {
-            std::vector<QByteArray> v;
-            for (const tFileOpOutcome &o : r.Files)
-                v.push_back(o.FinalPath);
-            return v;
-        }();
 
         // Into the target's file system from the disk, and within it.
         const QByteArray inside = sub(*fs, "inside");
