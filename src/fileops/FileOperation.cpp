@@ -451,6 +451,7 @@ private:
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
+    void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
     void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
@@ -1872,12 +1873,26 @@ void Engine::syncLoop()
         const int err = errno;
         if (ok && req.Verify)
             verifyBatch(syncingData);
+        if (ok)
+            stampNames(syncingNames);
         lock.lock();
         syncOk = ok;
         syncErr = err;
         syncDone = true;
         if (mainWaiting)
             copyDone.notify_one();
+    }
+}
+
+// The names just made durable whose stamp the copy's worker could not take
+// (on FUSE, where only the driver knows the times it stored) are looked up
+// here, beside the job's thread, which goes on naming the next batch.
+void Engine::stampNames(std::vector<Pending> &names)
+{
+    for (Pending &p : names) {
+        struct stat st {};
+        if (!p.stamp.known() && ::fstatat(targetFd.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            p.stamp = FileStampOf(st);
     }
 }
 
