@@ -611,9 +611,15 @@ tFileOpResult Engine::run()
             takeOver(i);
         else
             processFile(i);
+        // The workers wait for this only when the next file for them lies
+        // just past the window; waking them for every file costs a move
+        // within one file system, which has no file for them, more than its
+        // renames.
         std::lock_guard<std::mutex> lock(queueLock);
+        const int window = int(ahead.size());
+        const bool opens = dispatchNext < scannedUpTo && dispatchNext >= takenUpTo + window && dispatchNext < i + 1 + window;
         takenUpTo = i + 1;
-        if (workersWaiting > 0)
+        if (workersWaiting > 0 && opens)
             workReady.notify_all();
     }
     stopWorkers();
@@ -806,10 +812,14 @@ void Engine::waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s)
 {
     while (!s.ready) {
         mainWaiting = true;
-        copyDone.wait_for(lock, ReportEvery);
+        const bool quiet = copyDone.wait_for(lock, ReportEvery) == std::cv_status::timeout;
         mainWaiting = false;
         if (s.ready)
             break;
+        // A worker that went to sleep during a pause is not woken by the
+        // resume: the copy waited for may not even be started yet.
+        if (quiet && workersWaiting > 0 && !gate.isSet())
+            workReady.notify_all();
         if (syncDone && !gate.isSet()) {
             lock.unlock();
             pumpSync(false);
