@@ -335,6 +335,45 @@ TEST(FileOpWorkers, PauseHoldsTheWorkersResumeFinishesCancelEnds)
 // A job started in the background gives way to the window that shows it:
 // its own thread and every copy worker run nicer than the thread that
 // started it; a job run on the caller's thread keeps the caller's priority.
+// Paused while the user is asked about a failed copy, resumed a moment
+// later: the worker, which was told of the answer during the pause and went
+// back to sleep, takes the next file after the resume, and the job ends.
+TEST(FileOpWorkers, AResumeAfterAPauseDuringAQuestionGoesOn)
+{
+    Sources s(6);
+    const QByteArray to = makeDir(s.root + "/target");
+    struct stat first {};
+    ASSERT_EQ(::stat(s.paths[0].constData(), &first), 0);
+    auto sys = std::make_shared<OnDataCall>();
+    sys->before = [&](int, int in) {
+        struct stat st {};
+        return in >= 0 && ::fstat(in, &st) == 0 && st.st_ino == first.st_ino ? EIO : 0;
+    };
+    FileOperationJob job(request(tFileOpKind::Copy, s.paths, to, 1, sys));
+    std::thread resumer;
+    job.setDecisionHandler([&](const tFileOpError &e) {
+        EXPECT_EQ(e.Index, 0);
+        job.pause();
+        resumer = std::thread([&job] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            job.resume();
+        });
+        return tFileOpDecision::Skip;
+    });
+    job.start();
+    const bool ended = eventually([&] { return !job.isRunning(); });
+    if (resumer.joinable())
+        resumer.join();
+    if (!ended) { // a job that waits for ever cannot even be cancelled
+        ADD_FAILURE() << "the job did not go on after the resume";
+        std::_Exit(1);
+    }
+    job.wait();
+    const tFileOpResult r = job.result();
+    EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Failed);
+    EXPECT_EQ(r.count(tFileOpStatus::Done), 5);
+}
+
 TEST(FileOpWorkers, ABackgroundJobRunsNicerThanItsWindow)
 {
     Sources s(16);
