@@ -5,6 +5,7 @@
 // Drops the cached pages of every file in the folder (they must be on the
 // disk already), as the peer of a verified copy does before it compares.
 #include "fileops/FileOperation.h"
+#include "fileops/SpaceCheck.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,6 +60,15 @@ int main(int argc, char **argv)
     }
     if (const char *t = std::getenv("KOVRIN_COPY_THREADS")) // for comparing worker counts by hand
         req.Threads = std::atoi(t);
+    // The job as the window runs it: every file looked at first, a file gone
+    // or a target too small refuses the job, then the work.
+    if (!std::getenv("KOVRIN_NO_CHECKS"))
+        req.Check = [&req](const std::vector<struct stat> &stats, const std::vector<char> &found) {
+            for (size_t i = 0; i < found.size(); ++i)
+                if (!found[i] || S_ISDIR(stats[i].st_mode))
+                    return false;
+            return CheckTargetSpace(req.Operation, stats, found, req.Target).fits();
+        };
     const auto t0 = std::chrono::steady_clock::now();
     FileOperationJob job(req);
     const tFileOpResult r = job.run();

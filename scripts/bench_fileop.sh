@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the copy/move engine against cp/mv doing the least work for the same
-# result at the same durability. The engine reports a job done only when the
-# copies and their names are on the disk, so:
+# result at the same durability. The engine runs each job as the window does:
+# every listed file looked at and the target's room checked first, then the
+# work. It reports a job done only when the copies and their names are on the
+# disk, so:
 #   copy                 cp, then `sync --file-system` of the target; for the
 #                        small files also `cp -p`, which keeps times, mode and
 #                        owner as the engine does (plain cp does less: a new
