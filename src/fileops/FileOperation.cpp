@@ -420,7 +420,7 @@ private:
     void removeStaleTemporaries();
     Fail checkName(const QByteArray &base, qint64 size);
     bool refusesWindowsNames();
-    Fail moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice);
+    Fail moveByRename(int i, bool fresh, QByteArray &name, tFileStamp &stamp, bool &crossDevice);
     Fail copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
     Fail copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
     Fail copyData(int in, int out, const struct stat &st, tCopyTools &t);
@@ -521,6 +521,7 @@ private:
     // The workers and the files they copy ahead (under queueLock).
     std::vector<std::thread> workers;
     std::vector<char> toWorker;
+    int workerFiles = 0;        // how many the scan gave the workers so far
     std::vector<tSlot> ahead; // file i in ahead[i % ahead.size()]
     std::mutex queueLock;
     std::condition_variable workReady, copyDone;
@@ -735,6 +736,7 @@ void Engine::scan(bool workersCanCopy)
         if (base.isEmpty() || base == "." || base == ".." || checkName(base, st.st_size))
             continue;
         toWorker[i] = 1;
+        ++workerFiles;
     }
     publishUpTo(n);
 }
@@ -745,6 +747,10 @@ void Engine::startWorkers()
     const int perCore = targetIsFuse ? FuseWorkersPerCore : WorkersPerCore;
     int count = req.Threads > 0 ? req.Threads : perCore * int(std::max(1u, std::thread::hardware_concurrency()));
     count = std::min(count, n);
+    // After a whole scan (the checks want one) no more workers than files
+    // for them: a move within one file system needs none.
+    if (req.Check)
+        count = std::min(count, workerFiles);
     if (count <= 0)
         return;
     ahead.resize(size_t(std::min(Lookahead, n + count)));
@@ -1153,10 +1159,11 @@ void Engine::processFile(int i)
         bool crossDevice = req.Operation == tFileOpKind::Copy;
         if (!f && req.Operation == tFileOpKind::Move) {
             QByteArray name;
-            f = moveByRename(i, attempt > 0, name, crossDevice);
+            tFileStamp stamp;
+            f = moveByRename(i, attempt > 0, name, stamp, crossDevice);
             if (!f && !crossDevice) { // renamed: nothing to copy or sync
                 bytesDone += scannedSize(i);
-                markDone(i, name);
+                markDone(i, name, stamp);
                 return;
             }
             p.removeSource = true;
@@ -1179,8 +1186,11 @@ void Engine::processFile(int i)
     }
 }
 
-// Moves within one file system by renaming; crossDevice tells the caller to copy.
-Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice)
+// Moves within one file system by renaming; crossDevice tells the caller to
+// copy. The moved file's stamp is the status the rename went by (a rename
+// changes neither size nor time): the job's first look at each file, which
+// its checks needed anyway, so that the moves are not followed by a second.
+Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, tFileStamp &stamp, bool &crossDevice)
 {
     const QByteArray &src = req.Sources[i];
     const QByteArray base = baseName(src);
@@ -1209,6 +1219,8 @@ Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, bool &crossDevice
     }
     if (f.step == tFileOpStep::Publish)
         f.step = f.err == ENOENT ? tFileOpStep::OpenSource : tFileOpStep::Rename;
+    if (!f)
+        stamp = FileStampOf(st);
     return f;
 }
 
