@@ -341,6 +341,11 @@ TEST_F(Fixture, MoveWithinOneFileSystemRenamesInPlace)
     EXPECT_FALSE(exists(sources[0]));
     EXPECT_FALSE(exists(sources[1]));
     EXPECT_EQ(listDir(target).size(), 4u);
+    for (const tFileOpOutcome &o : r.Files) { // what undo will compare with
+        struct stat st {};
+        ASSERT_EQ(::lstat(o.FinalPath.constData(), &st), 0);
+        EXPECT_EQ(o.Published, FileStampOf(st)) << o.FinalPath.constData();
+    }
 }
 
 TEST_F(Fixture, CrossDeviceMoveBothWaysRemovesOnlyCopiedSources)
