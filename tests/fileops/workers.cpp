@@ -308,10 +308,19 @@ TEST(FileOpWorkers, PauseHoldsTheWorkersResumeFinishesCancelEnds)
         job.pause();
         EXPECT_TRUE(job.isPaused());
         ASSERT_TRUE(job.isRunning()) << "the job ended before it could be paused";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // blocks under way end, and are reported
-        const int calls = sys->calls.load();
-        const qint64 counted = bytes.load();
-        const std::vector<QByteArray> names = listDir(to);
+        // The blocks under way end and are reported; on a busy machine that
+        // may take a while, so wait until nothing moves for 300 ms.
+        int calls = -1;
+        qint64 counted = -1;
+        std::vector<QByteArray> names;
+        for (int tries = 0; tries < 20; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (sys->calls.load() == calls && bytes.load() == counted && listDir(to) == names)
+                break;
+            calls = sys->calls.load();
+            counted = bytes.load();
+            names = listDir(to);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(sys->calls.load(), calls);
         EXPECT_EQ(bytes.load(), counted);

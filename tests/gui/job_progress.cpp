@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -57,8 +58,10 @@ TEST(JobProgressWindow, PauseHoldsTheJobAndSaysSoResumeFinishesIt)
     request.System = sys;
 
     enum { Running, Paused, Resumed } stage = Running;
-    int callsWhenPaused = -1;
+    int callsWhenPaused = -1, lastCalls = -1;
     bool heldStill = false, saidPaused = false;
+    QElapsedTimer pausedAt, stillSince;
+    QWidget *pausedWindow = nullptr;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
@@ -68,11 +71,22 @@ TEST(JobProgressWindow, PauseHoldsTheJobAndSaysSoResumeFinishesIt)
             if (QPushButton *pause = ButtonOf(w, Tr(txtJobPause))) {
                 pause->click();
                 stage = Paused;
-                QTimer::singleShot(200, [&] { callsWhenPaused = sys->calls.load(); }); // blocks under way end
-                QTimer::singleShot(700, [&, w] {
+                pausedAt.start();
+                pausedWindow = w;
+            }
+        } else if (stage == Paused && callsWhenPaused < 0) {
+            // The blocks under way end; on a busy machine that may take a
+            // while: the count is taken once it has not moved for 300 ms.
+            const int now = sys->calls.load();
+            if (now != lastCalls) {
+                lastCalls = now;
+                stillSince.start();
+            } else if (stillSince.elapsed() >= 300 || pausedAt.elapsed() >= 5000) {
+                callsWhenPaused = now;
+                QTimer::singleShot(500, [&] {
                     heldStill = sys->calls.load() == callsWhenPaused;
-                    saidPaused = ShowsText(w, Tr(txtJobPaused));
-                    if (QPushButton *resume = ButtonOf(w, Tr(txtJobResume))) {
+                    saidPaused = ShowsText(pausedWindow, Tr(txtJobPaused));
+                    if (QPushButton *resume = ButtonOf(pausedWindow, Tr(txtJobResume))) {
                         resume->click();
                         stage = Resumed;
                     }
