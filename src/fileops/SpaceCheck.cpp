@@ -9,10 +9,8 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
-// look(i, st) gives source i's status, false when it cannot be had.
-template <typename Look>
-tSpaceCheck CheckSpace(tFileOpKind kind, size_t count, Look look, const QByteArray &target)
+tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<struct stat> &stats, const std::vector<char> &found,
+                             const QByteArray &target)
 {
     tSpaceCheck check;
     const int fd = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -30,9 +28,9 @@ tSpaceCheck CheckSpace(tFileOpKind kind, size_t count, Look look, const QByteArr
     check.Free = quint64(vfs.f_bavail) * block;
 
     std::set<std::pair<dev_t, ino_t>> seen;
-    for (size_t i = 0; i < count; ++i) {
-        struct stat st {};
-        if (!look(i, st) || !S_ISREG(st.st_mode) || !seen.emplace(st.st_dev, st.st_ino).second)
+    for (size_t i = 0; i < stats.size(); ++i) {
+        const struct stat &st = stats[i];
+        if (!found[i] || !S_ISREG(st.st_mode) || !seen.emplace(st.st_dev, st.st_ino).second)
             continue;
         if (kind == tFileOpKind::Move && st.st_dev == dir.st_dev)
             continue;
@@ -43,24 +41,4 @@ tSpaceCheck CheckSpace(tFileOpKind kind, size_t count, Look look, const QByteArr
         check.Needed += (quint64(st.st_size) + block - 1) / block * block;
     }
     return check;
-}
-} // namespace
-
-tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<QByteArray> &sources, const QByteArray &target)
-{
-    return CheckSpace(kind, sources.size(), [&](size_t i, struct stat &st) {
-        // A copy reads through a link; a move takes the link itself.
-        return (kind == tFileOpKind::Copy ? ::stat(sources[i].constData(), &st) : ::lstat(sources[i].constData(), &st)) == 0;
-    }, target);
-}
-
-tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<struct stat> &stats, const std::vector<char> &found,
-                             const QByteArray &target)
-{
-    return CheckSpace(kind, stats.size(), [&](size_t i, struct stat &st) {
-        if (!found[i])
-            return false;
-        st = stats[i];
-        return true;
-    }, target);
 }

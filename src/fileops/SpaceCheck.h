@@ -17,12 +17,10 @@ struct tSpaceCheck {
     bool fits() const { return !Known || Needed <= Free; }
 };
 
-// A file listed twice counts once, as the job does it once; a move within the
-// target's own file system is a rename and writes nothing. Sources that cannot
-// be read are left to the job.
-tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<QByteArray> &sources, const QByteArray &target);
-// The same from the sources' status as the job's first look took it (a
-// copy's through links, a move's of the link itself); found[i] is false
-// where source i could not be looked at.
+// From the sources' status as the job's first look took it (a copy's through
+// links, a move's of the link itself); found[i] is false where source i could
+// not be looked at, and such a source is left to the job. A file listed twice
+// counts once, as the job does it once; a move within the target's own file
+// system is a rename and writes nothing.
 tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<struct stat> &stats, const std::vector<char> &found,
                              const QByteArray &target);

@@ -32,6 +32,18 @@ QByteArray sparseFile(const QByteArray &path, qint64 size)
     return path;
 }
 
+// The check as the job asks it, from each source's status as the job's
+// first look takes it: a copy reads through a link, a move takes the link.
+tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<QByteArray> &sources, const QByteArray &target)
+{
+    std::vector<struct stat> stats(sources.size());
+    std::vector<char> found(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        found[i] = (kind == tFileOpKind::Copy ? ::stat(sources[i].constData(), &stats[i])
+                                              : ::lstat(sources[i].constData(), &stats[i])) == 0;
+    return ::CheckTargetSpace(kind, stats, found, target);
+}
+
 } // namespace
 
 // Each file takes whole blocks of the target; a file listed twice and a move
