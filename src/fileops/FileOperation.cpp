@@ -412,6 +412,7 @@ private:
     void takeOver(int i);
     void dropCopiesAhead();
     bool dropCopiesAfter(int i);
+    void dropSlot(tSlot &s);
     void waitForSlot(std::unique_lock<std::mutex> &lock, const tSlot &s);
     void accept(Pending &&p);
     void processFile(int i);
@@ -876,14 +877,18 @@ void Engine::takeOver(int i)
 // done are a start of the list, as with one thread.
 void Engine::dropCopiesAhead()
 {
-    for (tSlot &s : ahead) {
-        if (!s.ready)
-            continue;
-        s.ready = false;
-        if (!s.f) {
-            bytesDone -= s.p.size;
-            dropPending(s.p);
-        }
+    for (tSlot &s : ahead)
+        if (s.ready)
+            dropSlot(s);
+}
+
+// A copy made ahead is undone: nothing of it stays, its bytes uncounted.
+void Engine::dropSlot(tSlot &s)
+{
+    s.ready = false;
+    if (!s.f) {
+        bytesDone -= s.p.size;
+        dropPending(s.p);
     }
 }
 
@@ -900,13 +905,9 @@ bool Engine::dropCopiesAfter(int i)
             continue;
         tSlot &s = ahead[size_t(j % window)];
         waitForSlot(lock, s);
-        s.ready = false;
-        if (!s.f) {
-            bytesDone -= s.p.size;
-            dropPending(s.p);
-        } else if (!isCancelError(s.f)) {
+        if (s.f && !isCancelError(s.f))
             --failuresOpen;
-        }
+        dropSlot(s);
         toWorker[j] = 0;
         any = true;
     }
