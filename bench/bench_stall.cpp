@@ -22,12 +22,25 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ctime>
 #include <map>
 #include <string>
 
 namespace {
 
 constexpr double TargetMs = 50;
+
+// KOVRIN_BENCH_GAPS=1: every gap over 25 ms goes to standard error with the
+// moment it ended on the monotonic clock, to be laid beside a recording of
+// the scheduler (perf record -k CLOCK_MONOTONIC) and show who held the window.
+const bool ReportGaps = qEnvironmentVariableIsSet("KOVRIN_BENCH_GAPS");
+
+void ReportGap(qint64 ns)
+{
+    timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stderr, "gap %.3f ms ending at %lld.%06ld\n", double(ns) / 1e6, (long long)ts.tv_sec, ts.tv_nsec / 1000);
+}
 
 // Ticks on the window's thread and keeps the longest gap since begin().
 class tStallMeter {
@@ -38,6 +51,8 @@ public:
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_worst = std::max(m_worst, now - m_last);
+            if (now - m_last > 25'000'000 && ReportGaps)
+                ReportGap(now - m_last);
             m_last = now;
         });
         m_clock.start();

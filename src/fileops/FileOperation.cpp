@@ -2123,31 +2123,38 @@ void FileOperationJob::pause() { Gate->set(true); }
 void FileOperationJob::resume() { Gate->set(false); }
 bool FileOperationJob::isPaused() const { return Gate->isSet(); }
 
-tFileOpResult FileOperationJob::execute()
+void FileOperationJob::execute()
 {
     static tFileOpSystem realSystem;
     tFileOpSystem &sys = Request.System ? *Request.System : realSystem;
-    Engine engine(Request, sys, Decide,
-                  [this](const tFileOpProgress &p) {
-                      if (Progress)
-                          Progress(p);
-                  },
-                  Cancelled, *Gate);
-    tFileOpResult r = engine.run();
+    if (Request.MakeSources)
+        Request.Sources = Request.MakeSources();
+    tFileOpResult r;
     {
-        std::lock_guard<std::mutex> lock(ResultLock);
-        Result = r;
+        Engine engine(Request, sys, Decide,
+                      [this](const tFileOpProgress &p) {
+                          if (Progress)
+                              Progress(p);
+                      },
+                      Cancelled, *Gate);
+        r = engine.run();
     }
-    return r;
+    // The list of paths is freed here, on the job's thread, as is whatever
+    // the caller's own finish drops of the result.
+    std::vector<QByteArray>().swap(Request.Sources);
+    if (Request.Finish)
+        Request.Finish(r);
+    std::lock_guard<std::mutex> lock(ResultLock);
+    Result = std::move(r);
 }
 
 tFileOpResult FileOperationJob::run()
 {
     Running.store(true);
-    tFileOpResult r = execute();
+    execute();
     Running.store(false);
     emit finished();
-    return r;
+    return takeResult();
 }
 
 void FileOperationJob::start()
@@ -2178,4 +2185,10 @@ tFileOpResult FileOperationJob::result() const
 {
     std::lock_guard<std::mutex> lock(ResultLock);
     return Result;
+}
+
+tFileOpResult FileOperationJob::takeResult()
+{
+    std::lock_guard<std::mutex> lock(ResultLock);
+    return std::exchange(Result, {});
 }

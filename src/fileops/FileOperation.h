@@ -56,6 +56,8 @@ public:
     virtual int fadvise(int fd, off_t offset, off_t len, int advice);   // posix_fadvise (returns the error, as it does)
 };
 
+struct tFileOpResult;
+
 struct tFileOpRequest {
     tFileOpKind Operation = tFileOpKind::Copy;
     std::vector<QByteArray> Sources; // native byte paths in list order
@@ -69,6 +71,14 @@ struct tFileOpRequest {
     // with each source's status from that look and whether it could be
     // had: false refuses the job there (Refused, every file NotDone).
     std::function<bool(const std::vector<struct stat> &stats, const std::vector<char> &found)> Check;
+    // When set, asked on the job's thread before anything else for the
+    // sources, in list order (Sources is then replaced): a list of many
+    // thousand paths is built there rather than on the window's thread.
+    std::function<std::vector<QByteArray>()> MakeSources;
+    // When set, called on the job's thread with the whole result once the
+    // job has ended, before finished(): work over every file, and freeing
+    // it, stays off the window's thread. What it leaves is the job's result.
+    std::function<void(tFileOpResult &)> Finish;
 };
 
 enum class tFileOpStatus {
@@ -172,6 +182,7 @@ public:
     bool isRunning() const { return Running.load(); }
     void wait();             // until a started job has ended
     tFileOpResult result() const; // complete once finished() was emitted
+    tFileOpResult takeResult();   // the same, moved out of the job
 
     const tFileOpRequest &request() const { return Request; }
 
@@ -179,7 +190,7 @@ signals:
     void finished();                                        // from the worker thread
 
 private:
-    tFileOpResult execute();
+    void execute();
 
     tFileOpRequest Request;
     DecisionHandler Decide;

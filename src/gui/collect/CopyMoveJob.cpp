@@ -38,18 +38,25 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
     tCopyMoveOutcome out;
     tFileOpRequest request;
     request.Operation = move ? tFileOpKind::Move : tFileOpKind::Copy;
-    // Each folder's bytes once, then each row's path.
-    std::vector<QByteArray> folderNative(rows.folderCount());
-    for (quint32 f = 0; f < rows.folderCount(); ++f)
-        folderNative[f] = rows.folderNative(f);
-    request.Sources.reserve(size_t(rows.size()));
-    for (const tRowRecord &r : rows.records())
-        request.Sources.push_back(folderNative[r.Folder] + rows.nameNative(r));
+    // The paths, the checks and the sorting of the outcome all go over every
+    // row, so they run on the job's thread; the list is not changed while
+    // this call waits for the job.
+    std::vector<QByteArray> folderNative;
+    request.MakeSources = [&rows, &folderNative] {
+        // Each folder's bytes once, then each row's path.
+        folderNative.resize(rows.folderCount());
+        for (quint32 f = 0; f < rows.folderCount(); ++f)
+            folderNative[f] = rows.folderNative(f);
+        std::vector<QByteArray> sources;
+        sources.reserve(size_t(rows.size()));
+        for (const tRowRecord &r : rows.records())
+            sources.push_back(folderNative[r.Folder] + rows.nameNative(r));
+        return sources;
+    };
     const QByteArray targetNative = QFile::encodeName(target);
     request.Target = targetNative;
     request.RenameOnCollision = true;
     request.Verify = Verify;
-    // Asked on the job's thread while this call waits for the job.
     request.Check = [&](const std::vector<struct stat> &stats, const std::vector<char> &found) {
         if (AnyRowInTarget(rows, target, targetNative, folderNative)) {
             out.refusal = tCopyMoveRefusal::SameFolder;
@@ -76,21 +83,25 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
         }
         return true;
     };
+    request.Finish = [&out](tFileOpResult &result) {
+        if (result.Refused)
+            return;
+        for (size_t i = 0; i < result.Files.size(); ++i) {
+            const tFileOpOutcome &f = result.Files[i];
+            if (f.Status == tFileOpStatus::Done) {
+                ++out.doneCount;
+                out.doneRows.push_back(int(i));
+            } else if (f.Status == tFileOpStatus::Failed) {
+                out.failed.push_back({f.Source, FileOpFailureText(f.Step, f.Reason)});
+            }
+        }
+        out.record = RecordOfJob(result);
+        std::vector<tFileOpOutcome>().swap(result.Files);
+    };
 
     const tFileOpResult result = RunFileOperationWithProgress(owner, std::move(request));
-    if (result.Refused)
-        return out;
-    out.aborted = result.Aborted;
-    for (size_t i = 0; i < result.Files.size(); ++i) {
-        const tFileOpOutcome &f = result.Files[i];
-        if (f.Status == tFileOpStatus::Done) {
-            ++out.doneCount;
-            out.doneRows.push_back(int(i));
-        } else if (f.Status == tFileOpStatus::Failed) {
-            out.failed.push_back({f.Source, FileOpFailureText(f.Step, f.Reason)});
-        }
-    }
-    out.record = RecordOfJob(result);
+    if (!result.Refused)
+        out.aborted = result.Aborted;
     return out;
 }
 

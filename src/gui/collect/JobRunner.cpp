@@ -49,15 +49,23 @@ double JobFraction(const tFileOpProgress &p)
     return p.FilesTotal > 0 ? double(p.FilesDone) / p.FilesTotal : 0.0;
 }
 
-// The notification of a job's end: what it did and how many files failed.
-void NotifyJobEnd(tDesktopJobSignals &desktop, const tFileOpResult &r, qint64 elapsedMs, bool programActive)
+// What the notification of a job's end says: how many files were done and
+// how many failed. Counted on the job's thread, before the caller's finish
+// may drop the files.
+struct tJobCounts {
+    int done = 0;
+    int failed = 0;
+};
+
+void NotifyJobEnd(tDesktopJobSignals &desktop, const tFileOpResult &r, const tJobCounts &counts, qint64 elapsedMs,
+                  bool programActive)
 {
     const bool move = r.Operation == tFileOpKind::Move;
     const tLangText &summary = r.Aborted ? (move ? txtNotifyMoveCancelled : txtNotifyCopyCancelled)
                                          : (move ? txtNotifyMoveDone : txtNotifyCopyDone);
-    QString body = FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(r.count(tFileOpStatus::Done))});
-    if (const int failed = r.count(tFileOpStatus::Failed))
-        body += QLatin1Char('\n') + FormatMsg(Tr(txtNotifyFailed), {QString::number(failed)});
+    QString body = FormatMsg(Tr(move ? txtMovedFiles : txtCopiedFiles), {QString::number(counts.done)});
+    if (counts.failed)
+        body += QLatin1Char('\n') + FormatMsg(Tr(txtNotifyFailed), {QString::number(counts.failed)});
     desktop.notifyEnd(elapsedMs, programActive, Tr(summary), body);
 }
 
@@ -192,6 +200,12 @@ private:
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request)
 {
     const bool move = request.Operation == tFileOpKind::Move;
+    tJobCounts counts;
+    request.Finish = [&counts, finish = std::move(request.Finish)](tFileOpResult &r) {
+        counts = {r.count(tFileOpStatus::Done), r.count(tFileOpStatus::Failed)};
+        if (finish)
+            finish(r);
+    };
     FileOperationJob job(std::move(request));
     tDesktopJobSignals desktop;
     tProgressWindow window(owner, move, &job);
@@ -244,8 +258,8 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
     const bool programActive = QApplication::activeWindow() != nullptr;
     showLater.stop();
     window.hide();
-    const tFileOpResult result = job.result();
-    NotifyJobEnd(desktop, result, clock.elapsed(), programActive);
+    tFileOpResult result = job.takeResult();
+    NotifyJobEnd(desktop, result, counts, clock.elapsed(), programActive);
     desktop.finished();
     return result;
 }
