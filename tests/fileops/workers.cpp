@@ -5,6 +5,7 @@
 #include "fileops/FileOperation.h"
 #include "FileOpSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -412,4 +413,40 @@ TEST(FileOpWorkers, ABackgroundJobRunsNicerThanItsWindow)
     FileOperationJob here(request(tFileOpKind::Copy, s.paths, makeDir(s.root + "/here"), Many, sys));
     EXPECT_EQ(here.run().count(tFileOpStatus::Done), 16);
     EXPECT_EQ(workerNice, std::set<int>{mine});
+}
+
+// A window hands the job its list to build and its outcome to sort: both run
+// on the job's thread, the list in place of Sources, the finish before
+// finished() and with the whole result, and what it leaves is the result.
+TEST(FileOpWorkers, TheListIsMadeAndTheResultFinishedOnTheJobsThread)
+{
+    Sources s(8);
+    const QByteArray to = makeDir(s.root + "/target");
+    tFileOpRequest req = request(tFileOpKind::Copy, {}, to, Many);
+    const std::thread::id window = std::this_thread::get_id();
+    std::thread::id madeOn, finishedOn;
+    req.MakeSources = [&] {
+        madeOn = std::this_thread::get_id();
+        return s.paths;
+    };
+    int doneSeen = -1;
+    req.Finish = [&](tFileOpResult &r) {
+        finishedOn = std::this_thread::get_id();
+        doneSeen = r.count(tFileOpStatus::Done);
+        r.Files.resize(1);
+    };
+    FileOperationJob job(std::move(req));
+    std::atomic<bool> finishedFirst{false};
+    QObject::connect(&job, &FileOperationJob::finished, [&] { finishedFirst.store(doneSeen == 8); });
+    job.start();
+    ASSERT_TRUE(eventually([&] { return !job.isRunning(); }));
+    job.wait();
+    EXPECT_NE(madeOn, window);
+    EXPECT_EQ(finishedOn, madeOn);
+    EXPECT_TRUE(finishedFirst.load());
+    EXPECT_EQ(QDir(QString::fromUtf8(to)).entryList(QDir::Files).size(), 8);
+    const tFileOpResult r = job.takeResult();
+    ASSERT_EQ(r.Files.size(), 1u);
+    EXPECT_EQ(r.Files[0].Source, s.paths[0]);
+    EXPECT_TRUE(job.result().Files.empty());
 }
