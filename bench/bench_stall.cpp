@@ -2,7 +2,8 @@
 // on its thread that ticks every millisecond; the longest gap between two
 // ticks is the longest the window could not answer. Measured while loading
 // many files, while copying many files with the real job, and during
-// Select all, Select duplicates, Invert, Delete and a sort of a long list.
+// Select all, Select duplicates, Invert, Delete and a sort of a long list,
+// and while the copy is undone.
 // Each case runs once per round (the list loaded anew each round); the
 // median of the rounds' longest gaps is held to 50 ms. The window's
 // resident size per row after the load is printed beside it.
@@ -195,6 +196,10 @@ int main(int argc, char **argv)
             Record("copying " + std::to_string(copied) + " files", Measure(meter, [&] { w.CopyMoveClick(0); }));
             if (!w.edTarget->text().isEmpty())
                 std::printf("the copy did not finish\n");
+            // The undo removes every copy again.
+            Record("undoing the copy of " + std::to_string(copied) + " files", Measure(meter, [&] { w.mnUndoClick(); }));
+            if (const qsizetype left = QDir(dialogs.target).entryList(QDir::Files | QDir::Hidden).size())
+                std::printf("%lld copies left after the undo\n", (long long)left);
         }
     }
 

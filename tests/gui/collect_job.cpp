@@ -597,4 +597,35 @@ TEST_F(CopyMoveTest, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
     EXPECT_EQ(rows, (QStringList{"a (2).txt", "b.txt"}));
     EXPECT_FALSE(window->mnUndo->isEnabled());
 }
+
+// Many copies are removed behind a window that can stop it: whether Cancel
+// lands before the last removal or not, every copy is either gone and counted
+// or still there and listed as not undone for the cancel, never both or neither.
+TEST_F(CopyMoveTest, AnUndoStoppedPartWayAccountsForEveryCopy)
+{
+    constexpr int Files = 2000;
+    QList<QByteArray> paths;
+    for (int i = 0; i < Files; ++i)
+        paths << dir.write("s/f" + QByteArray::number(i), "x");
+    const QByteArray target = dir.mkdir("t");
+    load(paths);
+    chooseTarget(target);
+    window->CopyMoveClick(jtCopy);
+    ASSERT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files).size(), Files);
+
+    tModalButtonPresser cancel(QString::fromUtf8(txtCancel.s[0]));
+    tFailureReportReader report;
+    window->mnUndoClick();
+    QStringList left = QDir(QFile::decodeName(target)).entryList(QDir::Files);
+    QStringList listed;
+    for (const QStringList &row : report.rows) {
+        EXPECT_EQ(row[2], SysErrorText(ECANCELED));
+        listed << row[0];
+    }
+    left.sort();
+    listed.sort();
+    EXPECT_EQ(listed, left);
+    EXPECT_EQ(report.seen, left.isEmpty() ? 0 : 1);
+    EXPECT_FALSE(window->mnUndo->isEnabled());
+}
 } // namespace

@@ -8,6 +8,7 @@ extern const tLangText txtNotMovedFiles;  // the same for a move
 // The progress window of a copy or move.
 extern const tLangText txtJobCopying;     // title while copying
 extern const tLangText txtJobMoving;      // title while moving
+extern const tLangText txtJobUndoing;     // title while a copy's copies are removed
 extern const tLangText txtJobFiles;       // "%d of %d files"
 extern const tLangText txtJobBytes;       // "%s of %s"
 extern const tLangText txtJobSpeed;       // "%s/s, %s left"
