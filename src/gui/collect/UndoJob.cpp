@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <sys/stat.h>
 #include <thread>
@@ -33,13 +34,14 @@ QString UndoCheckText(tUndoCheck check)
 }
 
 namespace {
-// The small window of a long removal: how far it is, and Cancel. Like the
-// job's window it is modal at once and shown only after a moment.
+// The small window of long work over every file of an undo: how far it is,
+// and Cancel. Like the job's window it is modal at once and shown only after
+// a moment.
 class tUndoWindow : public tFramedDialog {
 public:
-    tUndoWindow(QWidget *parent, std::atomic<bool> &stop) : tFramedDialog(parent), m_stop(stop)
+    tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop) : tFramedDialog(parent), m_stop(stop)
     {
-        setWindowTitle(Tr(txtJobUndoing));
+        setWindowTitle(Tr(title));
         ReduceSystemMenu(this);
         setMinimumWidth(360);
         auto *v = new QVBoxLayout(this);
@@ -71,24 +73,21 @@ private:
     QProgressBar *m_bar;
 };
 
-// A copy's copies are removed on a thread of their own, so that the window
-// keeps answering through many thousands of them; the files not reached
-// when the user cancels stay, listed as not undone.
-void UndoCopies(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
+// Runs `work` over `total` files on a thread of its own, so that the window
+// keeps answering through many thousands of them, behind the undo window.
+// The work counts the files it has finished in `reached` and stops early
+// once `stop` is set (the user cancelled); the call returns when it ended.
+void RunBehindUndoWindow(QWidget *owner, const tLangText &title, int total,
+                        const std::function<void(const std::atomic<bool> &stop, std::atomic<int> &reached)> &work)
 {
-    const int total = int(record.Files.size());
-    std::vector<std::pair<tUndoCheck, int>> answers(size_t(total), {tUndoCheck::Ready, ECANCELED});
     std::atomic<int> reached{0};
     std::atomic<bool> stop{false}, ended{false};
-    std::thread remover([&] {
-        for (int i = 0; i < total && !stop.load(); ++i) {
-            answers[size_t(i)] = UndoCopy(record.Files[size_t(i)]);
-            reached.store(i + 1);
-        }
+    std::thread worker([&] {
+        work(stop, reached);
         ended.store(true);
     });
     {
-        tUndoWindow window(owner, stop);
+        tUndoWindow window(owner, title, stop);
         window.setWindowModality(Qt::ApplicationModal);
         window.setWindowOpacity(0.0);
         window.update(0, total);
@@ -110,7 +109,21 @@ void UndoCopies(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
             loop.exec();
         window.hide();
     }
-    remover.join();
+    worker.join();
+}
+
+// A copy's copies are removed; the files not reached when the user cancels
+// stay, listed as not undone.
+void UndoCopies(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
+{
+    const int total = int(record.Files.size());
+    std::vector<std::pair<tUndoCheck, int>> answers(size_t(total), {tUndoCheck::Ready, ECANCELED});
+    RunBehindUndoWindow(owner, txtJobUndoing, total, [&](const std::atomic<bool> &stop, std::atomic<int> &reached) {
+        for (int i = 0; i < total && !stop.load(); ++i) {
+            answers[size_t(i)] = UndoCopy(record.Files[size_t(i)]);
+            reached.store(i + 1);
+        }
+    });
     for (int i = 0; i < total; ++i) {
         const tPublishedFile &f = record.Files[size_t(i)];
         const auto [check, error] = answers[size_t(i)];
@@ -125,20 +138,40 @@ void UndoCopies(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
 
 // Back through the engine: never over a file that took the old name since
 // (the file is renamed then), the file in the target removed only once it is
-// safe in its folder.
+// safe in its folder. Each file is checked first and the ready ones grouped
+// by the folder they came from, off the window's thread; a cancel there
+// leaves every file where it is.
 void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
 {
-    std::vector<int> ready;
-    for (int i = 0; i < int(record.Files.size()); ++i) {
+    const int total = int(record.Files.size());
+    std::vector<tUndoCheck> checks(size_t(total), tUndoCheck::Ready);
+    std::vector<std::pair<QByteArray, std::vector<int>>> groups;
+    bool complete = false;
+    RunBehindUndoWindow(owner, txtUndo, total, [&](const std::atomic<bool> &stop, std::atomic<int> &reached) {
+        std::vector<int> ready;
+        for (int i = 0; i < total && !stop.load(); ++i) {
+            checks[size_t(i)] = CheckForUndo(record.Files[size_t(i)], tFileOpKind::Move);
+            if (checks[size_t(i)] == tUndoCheck::Ready)
+                ready.push_back(i);
+            reached.store(i + 1);
+        }
+        if (!stop.load()) {
+            groups = GroupByOriginalFolder(record.Files, ready);
+            complete = true;
+        }
+    });
+    const bool checksCancelled = !complete;
+    for (int i = 0; i < total; ++i) {
         const tPublishedFile &f = record.Files[size_t(i)];
-        const tUndoCheck check = CheckForUndo(f, tFileOpKind::Move);
-        if (check == tUndoCheck::Ready)
-            ready.push_back(i);
-        else
-            out.notUndone.push_back({f.FinalPath, UndoCheckText(check)});
+        if (checksCancelled)
+            out.notUndone.push_back({f.FinalPath, SysErrorText(ECANCELED)});
+        else if (checks[size_t(i)] != tUndoCheck::Ready)
+            out.notUndone.push_back({f.FinalPath, UndoCheckText(checks[size_t(i)])});
     }
+    if (checksCancelled)
+        return;
     bool cancelled = false;
-    for (const auto &[folder, files] : GroupByOriginalFolder(record.Files, ready)) {
+    for (const auto &[folder, files] : groups) {
         struct stat st {};
         const bool folderThere = ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
         if (cancelled || !folderThere) {
@@ -149,21 +182,31 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
         }
         tFileOpRequest request;
         request.Operation = tFileOpKind::Move;
-        for (int i : files)
-            request.Sources.push_back(record.Files[size_t(i)].FinalPath);
         request.Target = folder;
         request.RenameOnCollision = true;
-        const tFileOpResult result = RunFileOperationWithProgress(owner, std::move(request));
-        for (const tFileOpOutcome &o : result.Files) {
-            if (o.Status == tFileOpStatus::Done) {
-                ++out.undone;
-                out.restored.append(o.FinalPath);
-            } else {
-                out.notUndone.push_back({o.Source, o.Status == tFileOpStatus::Failed ? FileOpFailureText(o.Step, o.Reason)
-                                                                                    : SysErrorText(ECANCELED)});
+        // The list made and the outcome sorted on the job's thread, while
+        // this call waits for the job.
+        request.MakeSources = [&record, &files = files] {
+            std::vector<QByteArray> sources;
+            sources.reserve(files.size());
+            for (int i : files)
+                sources.push_back(record.Files[size_t(i)].FinalPath);
+            return sources;
+        };
+        request.Finish = [&out](tFileOpResult &result) {
+            for (const tFileOpOutcome &o : result.Files) {
+                if (o.Status == tFileOpStatus::Done) {
+                    ++out.undone;
+                    out.restored.append(o.FinalPath);
+                } else {
+                    out.notUndone.push_back({o.Source, o.Status == tFileOpStatus::Failed
+                                                           ? FileOpFailureText(o.Step, o.Reason)
+                                                           : SysErrorText(ECANCELED)});
+                }
             }
-        }
-        cancelled = result.Aborted;
+            std::vector<tFileOpOutcome>().swap(result.Files);
+        };
+        cancelled = RunFileOperationWithProgress(owner, std::move(request)).Aborted;
     }
 }
 } // namespace
