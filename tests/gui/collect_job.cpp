@@ -600,7 +600,8 @@ TEST_F(CopyMoveTest, UndoOfAMoveAcrossFileSystemsBringsTheFilesBack)
 
 // Many copies are removed behind a window that can stop it: whether Cancel
 // lands before the last removal or not, every copy is either gone and counted
-// or still there and listed as not undone for the cancel, never both or neither.
+// or still there and listed as not undone for the cancel, never both or
+// neither; those left are undone by the next Undo.
 TEST_F(CopyMoveTest, AnUndoStoppedPartWayAccountsForEveryCopy)
 {
     constexpr int Files = 2000;
@@ -613,9 +614,11 @@ TEST_F(CopyMoveTest, AnUndoStoppedPartWayAccountsForEveryCopy)
     window->CopyMoveClick(jtCopy);
     ASSERT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files).size(), Files);
 
-    tModalButtonPresser cancel(QString::fromUtf8(txtCancel.s[0]));
     tFailureReportReader report;
-    window->mnUndoClick();
+    {
+        tModalButtonPresser cancel(QString::fromUtf8(txtCancel.s[0]));
+        window->mnUndoClick();
+    }
     QStringList left = QDir(QFile::decodeName(target)).entryList(QDir::Files);
     QStringList listed;
     for (const QStringList &row : report.rows) {
@@ -626,6 +629,60 @@ TEST_F(CopyMoveTest, AnUndoStoppedPartWayAccountsForEveryCopy)
     listed.sort();
     EXPECT_EQ(listed, left);
     EXPECT_EQ(report.seen, left.isEmpty() ? 0 : 1);
+    EXPECT_EQ(window->mnUndo->isEnabled(), !left.isEmpty());
+
+    window->mnUndoClick();
+    EXPECT_TRUE(QDir(QFile::decodeName(target)).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(report.seen, left.isEmpty() ? 0 : 1);
+    EXPECT_FALSE(window->mnUndo->isEnabled());
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/s")).entryList(QDir::Files).size(), Files); // the originals stay
+}
+
+// A cancelled undo of a move, in its checks or in the move back: each file is
+// back in its folder or still in the target and listed, and those left are
+// moved back by the next Undo.
+TEST_F(CopyMoveTest, AnUndoOfAMoveStoppedPartWayLeavesTheRestToUndo)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::Tmpfs, 32 << 20, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    constexpr int Files = 2000;
+    QList<QByteArray> paths;
+    for (int folder = 0; folder < 4; ++folder) {
+        const QByteArray from = fs->path() + "/d" + QByteArray::number(folder);
+        ASSERT_EQ(::mkdir(from.constData(), 0755), 0);
+        for (int i = folder; i < Files; i += 4) {
+            paths << from + "/f" + QByteArray::number(i);
+            QFile f(QFile::decodeName(paths.back()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        }
+    }
+    const QByteArray target = dir.mkdir("t");
+    load(paths);
+    chooseTarget(target);
+    window->CopyMoveClick(jtMove);
+    ASSERT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files).size(), Files);
+    auto back = [&] {
+        int n = 0;
+        for (const QByteArray &p : paths)
+            n += QFile::exists(QFile::decodeName(p));
+        return n;
+    };
+
+    tFailureReportReader report;
+    {
+        tModalButtonPresser cancel(QString::fromUtf8(txtCancel.s[0]));
+        window->mnUndoClick();
+    }
+    const QStringList left = QDir(QFile::decodeName(target)).entryList(QDir::Files);
+    EXPECT_EQ(back() + left.size(), Files);
+    EXPECT_EQ(qsizetype(report.rows.size()), left.size());
+    EXPECT_EQ(window->mnUndo->isEnabled(), !left.isEmpty());
+
+    window->mnUndoClick();
+    EXPECT_EQ(back(), Files);
+    EXPECT_TRUE(QDir(QFile::decodeName(target)).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(window->model()->rowCount(), Files);
     EXPECT_FALSE(window->mnUndo->isEnabled());
 }
 } // namespace

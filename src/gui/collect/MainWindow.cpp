@@ -1072,7 +1072,10 @@ void TfrmKovrin::mnUndoClick()
         return;
     const tJobRecord job = std::exchange(m_lastJob, {});
     mnUndo->setEnabled(false);
-    const tUndoOutcome outcome = RunUndo(this, job);
+    tUndoOutcome outcome = RunUndo(this, job);
+    // What a cancel left as it was can still be undone.
+    m_lastJob = std::move(outcome.rest);
+    mnUndo->setEnabled(!m_lastJob.empty());
     setFocus();
     // Moved files are back where they were listed from: back in the list too.
     if (!outcome.restored.isEmpty())

@@ -113,26 +113,29 @@ void RunBehindUndoWindow(QWidget *owner, const tLangText &title, int total,
 }
 
 // A copy's copies are removed; the files not reached when the user cancels
-// stay, listed as not undone.
+// stay, listed as not undone and kept for the next undo.
 void UndoCopies(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
 {
     const int total = int(record.Files.size());
-    std::vector<std::pair<tUndoCheck, int>> answers(size_t(total), {tUndoCheck::Ready, ECANCELED});
-    RunBehindUndoWindow(owner, txtJobUndoing, total, [&](const std::atomic<bool> &stop, std::atomic<int> &reached) {
-        for (int i = 0; i < total && !stop.load(); ++i) {
-            answers[size_t(i)] = UndoCopy(record.Files[size_t(i)]);
-            reached.store(i + 1);
-        }
+    std::vector<std::pair<tUndoCheck, int>> answers(static_cast<size_t>(total));
+    int reached = 0;
+    RunBehindUndoWindow(owner, txtJobUndoing, total, [&](const std::atomic<bool> &stop, std::atomic<int> &counter) {
+        for (; reached < total && !stop.load(); counter.store(++reached))
+            answers[size_t(reached)] = UndoCopy(record.Files[size_t(reached)]);
     });
     for (int i = 0; i < total; ++i) {
         const tPublishedFile &f = record.Files[size_t(i)];
         const auto [check, error] = answers[size_t(i)];
-        if (check != tUndoCheck::Ready)
+        if (i >= reached) {
+            out.notUndone.push_back({f.FinalPath, SysErrorText(ECANCELED)});
+            out.rest.Files.push_back(f);
+        } else if (check != tUndoCheck::Ready) {
             out.notUndone.push_back({f.FinalPath, UndoCheckText(check)});
-        else if (error)
+        } else if (error) {
             out.notUndone.push_back({f.FinalPath, SysErrorText(error)});
-        else
+        } else {
             ++out.undone;
+        }
     }
 }
 
@@ -160,24 +163,26 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
             complete = true;
         }
     });
-    const bool checksCancelled = !complete;
-    for (int i = 0; i < total; ++i) {
-        const tPublishedFile &f = record.Files[size_t(i)];
-        if (checksCancelled)
+    if (!complete) { // cancelled: nothing was moved, all of it can be undone later
+        for (const tPublishedFile &f : record.Files)
             out.notUndone.push_back({f.FinalPath, SysErrorText(ECANCELED)});
-        else if (checks[size_t(i)] != tUndoCheck::Ready)
-            out.notUndone.push_back({f.FinalPath, UndoCheckText(checks[size_t(i)])});
-    }
-    if (checksCancelled)
+        out.rest.Files = record.Files;
         return;
+    }
+    for (int i = 0; i < total; ++i)
+        if (checks[size_t(i)] != tUndoCheck::Ready)
+            out.notUndone.push_back({record.Files[size_t(i)].FinalPath, UndoCheckText(checks[size_t(i)])});
     bool cancelled = false;
     for (const auto &[folder, files] : groups) {
         struct stat st {};
         const bool folderThere = ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
         if (cancelled || !folderThere) {
-            for (int i : files)
+            for (int i : files) {
                 out.notUndone.push_back({record.Files[size_t(i)].FinalPath,
                                          cancelled ? SysErrorText(ECANCELED) : Tr(txtUndoFolderGone)});
+                if (cancelled)
+                    out.rest.Files.push_back(record.Files[size_t(i)]);
+            }
             continue;
         }
         tFileOpRequest request;
@@ -193,15 +198,17 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
                 sources.push_back(record.Files[size_t(i)].FinalPath);
             return sources;
         };
-        request.Finish = [&out](tFileOpResult &result) {
-            for (const tFileOpOutcome &o : result.Files) {
+        request.Finish = [&out, &record, &files = files](tFileOpResult &result) {
+            for (size_t k = 0; k < result.Files.size(); ++k) {
+                const tFileOpOutcome &o = result.Files[k];
                 if (o.Status == tFileOpStatus::Done) {
                     ++out.undone;
                     out.restored.append(o.FinalPath);
-                } else {
-                    out.notUndone.push_back({o.Source, o.Status == tFileOpStatus::Failed
-                                                           ? FileOpFailureText(o.Step, o.Reason)
-                                                           : SysErrorText(ECANCELED)});
+                } else if (o.Status == tFileOpStatus::Failed) {
+                    out.notUndone.push_back({o.Source, FileOpFailureText(o.Step, o.Reason)});
+                } else { // left by a cancel
+                    out.notUndone.push_back({o.Source, SysErrorText(ECANCELED)});
+                    out.rest.Files.push_back(record.Files[size_t(files[k])]);
                 }
             }
             std::vector<tFileOpOutcome>().swap(result.Files);
@@ -214,6 +221,7 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
 tUndoOutcome RunUndo(QWidget *owner, const tJobRecord &record)
 {
     tUndoOutcome out;
+    out.rest.Operation = record.Operation;
     if (record.Operation == tFileOpKind::Copy)
         UndoCopies(owner, record, out);
     else

@@ -15,6 +15,7 @@ struct tUndoOutcome {
     int undone = 0;                     // files removed (copy) or back in their folders (move)
     std::vector<tFailedFile> notUndone; // where each such file is now, and why it stays
     QList<QByteArray> restored;         // a move's files where they are back now
+    tJobRecord rest;                    // the files a cancel left as they were: still to be undone
 };
 
 tUndoOutcome RunUndo(QWidget *owner, const tJobRecord &record);
