@@ -9,6 +9,7 @@
 #include "gui/app/RunningWindow.h"
 #include "gui/collect/CountWindow.h"
 #include "gui/collect/JobRunner.h"
+#include "gui/collect/UndoJob.h"
 #include "gui/collect/MainWindow.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/About.h"
@@ -266,6 +267,18 @@ TEST_P(Fit, JobProgressWindowAndItsQuestion)
                           b->click();
                   return true;
               });
+}
+
+TEST_P(Fit, UndoWindowWithEachTitle)
+{
+    std::atomic<bool> stop{false};
+    for (const tLangText *title : {&txtJobUndoing, &txtJobUndoChecking}) {
+        tUndoWindow w(nullptr, *title, stop);
+        w.update(123456, 200000);
+        w.show();
+        QApplication::processEvents();
+        ExpectWhole(&w, name(("undo window \"" + std::string(title->s[0]) + "\"").c_str()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, Fit, ::testing::Values(0, 1),

@@ -6,6 +6,7 @@ const tLangText txtNotMovedFiles = {{"These files could not be moved:", "Не у
 const tLangText txtJobCopying = {{"Copying files", "Копирование файлов"}};
 const tLangText txtJobMoving = {{"Moving files", "Перемещение файлов"}};
 const tLangText txtJobUndoing = {{"Removing the copies", "Удаление копий"}};
+const tLangText txtJobUndoChecking = {{"Checking the moved files", "Проверка перемещенных файлов"}};
 const tLangText txtJobFiles = {{"%d of %d file(s)", "%d из %d файл(ов)"}};
 const tLangText txtJobBytes = {{"%s of %s", "%s из %s"}};
 const tLangText txtJobSpeed = {{"%s/s, about %s left", "%s/с, осталось около %s"}};

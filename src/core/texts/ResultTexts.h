@@ -9,6 +9,7 @@ extern const tLangText txtNotMovedFiles;  // the same for a move
 extern const tLangText txtJobCopying;     // title while copying
 extern const tLangText txtJobMoving;      // title while moving
 extern const tLangText txtJobUndoing;     // title while a copy's copies are removed
+extern const tLangText txtJobUndoChecking; // title while a move's files are checked before they go back
 extern const tLangText txtJobFiles;       // "%d of %d files"
 extern const tLangText txtJobBytes;       // "%s of %s"
 extern const tLangText txtJobSpeed;       // "%s/s, %s left"

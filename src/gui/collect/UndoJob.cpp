@@ -33,46 +33,36 @@ QString UndoCheckText(tUndoCheck check)
     return {};
 }
 
+tUndoWindow::tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop)
+    : tFramedDialog(parent), m_stop(stop)
+{
+    setWindowTitle(Tr(title));
+    ReduceSystemMenu(this);
+    setMinimumWidth(360);
+    auto *v = new QVBoxLayout(this);
+    m_files = new QLabel(this);
+    v->addWidget(m_files);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 1000);
+    v->addWidget(m_bar);
+    auto *h = new QHBoxLayout;
+    h->addStretch(1);
+    auto *cancel = new QPushButton(Tr(txtCancel), this);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_stop.store(true); });
+    h->addWidget(cancel);
+    v->addLayout(h);
+}
+
+void tUndoWindow::update(int done, int total)
+{
+    m_files->setText(FormatMsg(Tr(txtJobFiles), {QString::number(done), QString::number(total)}));
+    m_bar->setValue(total > 0 ? int(1000LL * done / total) : 0);
+}
+
+void tUndoWindow::EscapeKey() { m_stop.store(true); }
+void tUndoWindow::reject() { m_stop.store(true); }
+
 namespace {
-// The small window of long work over every file of an undo: how far it is,
-// and Cancel. Like the job's window it is modal at once and shown only after
-// a moment.
-class tUndoWindow : public tFramedDialog {
-public:
-    tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop) : tFramedDialog(parent), m_stop(stop)
-    {
-        setWindowTitle(Tr(title));
-        ReduceSystemMenu(this);
-        setMinimumWidth(360);
-        auto *v = new QVBoxLayout(this);
-        m_files = new QLabel(this);
-        v->addWidget(m_files);
-        m_bar = new QProgressBar(this);
-        m_bar->setRange(0, 1000);
-        v->addWidget(m_bar);
-        auto *h = new QHBoxLayout;
-        h->addStretch(1);
-        auto *cancel = new QPushButton(Tr(txtCancel), this);
-        connect(cancel, &QPushButton::clicked, this, [this] { m_stop.store(true); });
-        h->addWidget(cancel);
-        v->addLayout(h);
-    }
-    void update(int done, int total)
-    {
-        m_files->setText(FormatMsg(Tr(txtJobFiles), {QString::number(done), QString::number(total)}));
-        m_bar->setValue(total > 0 ? int(1000LL * done / total) : 0);
-    }
-
-protected:
-    void EscapeKey() override { m_stop.store(true); }
-    void reject() override { m_stop.store(true); }
-
-private:
-    std::atomic<bool> &m_stop;
-    QLabel *m_files;
-    QProgressBar *m_bar;
-};
-
 // Runs `work` over `total` files on a thread of its own, so that the window
 // keeps answering through many thousands of them, behind the undo window.
 // The work counts the files it has finished in `reached` and stops early
@@ -150,7 +140,7 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
     std::vector<tUndoCheck> checks(size_t(total), tUndoCheck::Ready);
     std::vector<std::pair<QByteArray, std::vector<int>>> groups;
     bool complete = false;
-    RunBehindUndoWindow(owner, txtUndo, total, [&](const std::atomic<bool> &stop, std::atomic<int> &reached) {
+    RunBehindUndoWindow(owner, txtJobUndoChecking, total, [&](const std::atomic<bool> &stop, std::atomic<int> &reached) {
         std::vector<int> ready;
         for (int i = 0; i < total && !stop.load(); ++i) {
             checks[size_t(i)] = CheckForUndo(record.Files[size_t(i)], tFileOpKind::Move);

@@ -3,12 +3,17 @@
 // copies removed, a move's files moved back through the engine with its
 // progress window (one job per folder they came from), and what could not be
 // undone with the reason in the user's language.
+#include "core/texts/LangTexts.h"
 #include "fileops/JobUndo.h"
 #include "gui/collect/FailureReport.h"
+#include "gui/util/KovrinWindow.h"
 
 #include <QList>
+#include <atomic>
 #include <vector>
 
+class QLabel;
+class QProgressBar;
 class QWidget;
 
 struct tUndoOutcome {
@@ -22,3 +27,21 @@ tUndoOutcome RunUndo(QWidget *owner, const tJobRecord &record);
 
 // Why a file cannot be undone, in the user's language.
 QString UndoCheckText(tUndoCheck check);
+
+// The small window of long work over every file of an undo: how far it is,
+// and Cancel, which sets `stop`. Like the job's window it is made modal at
+// once and shown only after a moment.
+class tUndoWindow : public tFramedDialog {
+public:
+    tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop);
+    void update(int done, int total);
+
+protected:
+    void EscapeKey() override;
+    void reject() override;
+
+private:
+    std::atomic<bool> &m_stop;
+    QLabel *m_files;
+    QProgressBar *m_bar;
+};
