@@ -72,9 +72,11 @@ void RunBehindUndoWindow(QWidget *owner, const tLangText &title, int total,
 {
     std::atomic<int> reached{0};
     std::atomic<bool> stop{false}, ended{false};
+    QEventLoop loop;
     std::thread worker([&] {
         work(stop, reached);
         ended.store(true);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     {
         tUndoWindow window(owner, title, stop);
@@ -83,16 +85,13 @@ void RunBehindUndoWindow(QWidget *owner, const tLangText &title, int total,
         window.update(0, total);
         window.show();
         CenterWindow(&window);
-        QEventLoop loop;
         QElapsedTimer clock;
         clock.start();
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
             window.update(reached.load(), total);
             if (clock.elapsed() >= 400)
                 window.setWindowOpacity(1.0);
-            if (ended.load())
-                loop.quit();
         });
         poll.start(50);
         if (!ended.load())
