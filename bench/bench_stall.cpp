@@ -3,7 +3,7 @@
 // ticks is the longest the window could not answer. Measured while loading
 // many files, while copying many files with the real job, and during
 // Select all, Select duplicates, Invert, Delete and a sort of a long list,
-// and while the copy is undone.
+// while the copy is undone, and while the files are moved and moved back.
 // Each case runs once per round (the list loaded anew each round); the
 // median of the rounds' longest gaps is held to 50 ms. The window's
 // resident size per row after the load is printed beside it.
@@ -200,6 +200,17 @@ int main(int argc, char **argv)
             Record("undoing the copy of " + std::to_string(copied) + " files", Measure(meter, [&] { w.mnUndoClick(); }));
             if (const qsizetype left = QDir(dialogs.target).entryList(QDir::Files | QDir::Hidden).size())
                 std::printf("%lld copies left after the undo\n", (long long)left);
+            // The same files moved within the file system, and moved back
+            // by the undo, ready for the next round.
+            dialogs.target = dir.path() + QStringLiteral("/moved-") + QString::number(r);
+            QDir().mkpath(dialogs.target);
+            w.TargetClick();
+            Record("moving " + std::to_string(copied) + " files", Measure(meter, [&] { w.CopyMoveClick(jtMove); }));
+            Record("undoing the move of " + std::to_string(copied) + " files", Measure(meter, [&] { w.mnUndoClick(); }));
+            const auto back = std::count_if(copyPaths.begin(), copyPaths.end(),
+                                            [](const QByteArray &p) { return QFile::exists(QFile::decodeName(p)); });
+            if (RowCount(w) != copied || back != copied)
+                std::printf("after the move was undone: %d rows and %d files back, not %d\n", RowCount(w), int(back), copied);
         }
     }
 

@@ -432,6 +432,12 @@ private:
     Fail readBack(Pending &p, tCopyTools &t);
     void startWriteBack(int out, qint64 spanLen, qint64 justWritten);
     Fail copySymlink(int i, Pending &p);
+    // The name the i-th file is to have in the target: the one asked for,
+    // or its own.
+    QByteArray targetBase(int i) const
+    {
+        return req.Names.size() == req.Sources.size() ? req.Names[size_t(i)] : baseName(req.Sources[size_t(i)]);
+    }
     Fail makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t);
     int jobFolder(tCopyTools &t);
     void removeJobFolders();
@@ -733,7 +739,7 @@ void Engine::scan(bool workersCanCopy)
         bytesTotal += st.st_size;
         if (!workersCanCopy || (req.Operation == tFileOpKind::Move && st.st_dev == targetDev))
             continue;
-        const QByteArray base = baseName(req.Sources[i]);
+        const QByteArray base = targetBase(i);
         if (base.isEmpty() || base == "." || base == ".." || checkName(base, st.st_size))
             continue;
         toWorker[i] = 1;
@@ -1194,7 +1200,7 @@ void Engine::processFile(int i)
 Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, tFileStamp &stamp, bool &crossDevice)
 {
     const QByteArray &src = req.Sources[i];
-    const QByteArray base = baseName(src);
+    const QByteArray base = targetBase(i);
     if (base.isEmpty() || base == "." || base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
     // The status taken when the job started serves the first try (a rename
@@ -1423,7 +1429,7 @@ Fail Engine::copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const 
 Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known)
 {
     const QByteArray &src = req.Sources[i];
-    p.base = baseName(src);
+    p.base = targetBase(i);
     if (p.base.isEmpty() || p.base == "." || p.base == "..")
         return {EINVAL, tFileOpStep::OpenSource};
     QByteArray name;
@@ -1701,7 +1707,7 @@ Fail Engine::copySymlink(int i, Pending &p)
     if (len >= text.size())
         return {ENAMETOOLONG, tFileOpStep::OpenSource};
     text.truncate(len);
-    p.base = baseName(src);
+    p.base = targetBase(i);
     if (Fail f = checkName(p.base, 0))
         return f;
     int n = 1;
@@ -2127,8 +2133,8 @@ void FileOperationJob::execute()
 {
     static tFileOpSystem realSystem;
     tFileOpSystem &sys = Request.System ? *Request.System : realSystem;
-    if (Request.MakeSources)
-        Request.Sources = Request.MakeSources();
+    if (Request.MakeList)
+        Request.MakeList(Request.Sources, Request.Names);
     tFileOpResult r;
     {
         Engine engine(Request, sys, Decide,
@@ -2142,6 +2148,7 @@ void FileOperationJob::execute()
     // The list of paths is freed here, on the job's thread, as is whatever
     // the caller's own finish drops of the result.
     std::vector<QByteArray>().swap(Request.Sources);
+    std::vector<QByteArray>().swap(Request.Names);
     if (Request.Finish)
         Request.Finish(r);
     std::lock_guard<std::mutex> lock(ResultLock);

@@ -71,10 +71,14 @@ struct tFileOpRequest {
     // with each source's status from that look and whether it could be
     // had: false refuses the job there (Refused, every file NotDone).
     std::function<bool(const std::vector<struct stat> &stats, const std::vector<char> &found)> Check;
-    // When set, asked on the job's thread before anything else for the
-    // sources, in list order (Sources is then replaced): a list of many
-    // thousand paths is built there rather than on the window's thread.
-    std::function<std::vector<QByteArray>()> MakeSources;
+    // When not empty, one per source: the name the file is to have in the
+    // target (the first of its collision names) instead of its own. An undo
+    // gives a moved file back the name it had.
+    std::vector<QByteArray> Names;
+    // When set, asked on the job's thread before anything else to fill in
+    // Sources and, where used, Names: a list of many thousand paths is built
+    // there rather than on the window's thread.
+    std::function<void(std::vector<QByteArray> &sources, std::vector<QByteArray> &names)> MakeList;
     // When set, called on the job's thread with the whole result once the
     // job has ended, before finished(): work over every file, and freeing
     // it, stays off the window's thread. What it leaves is the job's result.

@@ -49,6 +49,8 @@ QByteArray OriginalFolder(const tPublishedFile &file)
     return slash < 0 ? QByteArray("./") : file.Source.left(slash + 1);
 }
 
+QByteArray OriginalName(const tPublishedFile &file) { return file.Source.mid(file.Source.lastIndexOf('/') + 1); }
+
 std::vector<std::pair<QByteArray, std::vector<int>>> GroupByOriginalFolder(const std::vector<tPublishedFile> &files,
                                                                           const std::vector<int> &indices)
 {

@@ -43,6 +43,8 @@ std::pair<tUndoCheck, int> UndoCopy(const tPublishedFile &file);
 
 // The folder a file came from, with its trailing '/'.
 QByteArray OriginalFolder(const tPublishedFile &file);
+// The name the file had where it was listed from.
+QByteArray OriginalName(const tPublishedFile &file);
 
 // Indices into files, grouped by the folder each came from; the groups in
 // the order their first file was listed.

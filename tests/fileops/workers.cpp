@@ -416,8 +416,9 @@ TEST(FileOpWorkers, ABackgroundJobRunsNicerThanItsWindow)
 }
 
 // A window hands the job its list to build and its outcome to sort: both run
-// on the job's thread, the list in place of Sources, the finish before
-// finished() and with the whole result, and what it leaves is the result.
+// on the job's thread, the list in place of Sources (here with a name for
+// every copy, numbered where taken), the finish before finished() and with
+// the whole result, and what it leaves is the result.
 TEST(FileOpWorkers, TheListIsMadeAndTheResultFinishedOnTheJobsThread)
 {
     Sources s(8);
@@ -425,9 +426,10 @@ TEST(FileOpWorkers, TheListIsMadeAndTheResultFinishedOnTheJobsThread)
     tFileOpRequest req = request(tFileOpKind::Copy, {}, to, Many);
     const std::thread::id window = std::this_thread::get_id();
     std::thread::id madeOn, finishedOn;
-    req.MakeSources = [&] {
+    req.MakeList = [&](std::vector<QByteArray> &sources, std::vector<QByteArray> &names) {
         madeOn = std::this_thread::get_id();
-        return s.paths;
+        sources = s.paths;
+        names.assign(sources.size(), "copy.txt");
     };
     int doneSeen = -1;
     req.Finish = [&](tFileOpResult &r) {
@@ -444,7 +446,11 @@ TEST(FileOpWorkers, TheListIsMadeAndTheResultFinishedOnTheJobsThread)
     EXPECT_NE(madeOn, window);
     EXPECT_EQ(finishedOn, madeOn);
     EXPECT_TRUE(finishedFirst.load());
-    EXPECT_EQ(QDir(QString::fromUtf8(to)).entryList(QDir::Files).size(), 8);
+    QStringList want{"copy.txt"};
+    for (int n = 2; n <= 8; ++n)
+        want << QStringLiteral("copy (%1).txt").arg(n);
+    want.sort();
+    EXPECT_EQ(QDir(QString::fromUtf8(to)).entryList(QDir::Files, QDir::Name), want);
     const tFileOpResult r = job.takeResult();
     ASSERT_EQ(r.Files.size(), 1u);
     EXPECT_EQ(r.Files[0].Source, s.paths[0]);

@@ -685,4 +685,26 @@ TEST_F(CopyMoveTest, AnUndoOfAMoveStoppedPartWayLeavesTheRestToUndo)
     EXPECT_EQ(window->model()->rowCount(), Files);
     EXPECT_FALSE(window->mnUndo->isEnabled());
 }
+
+// Files of the same name from two folders are numbered in the target; the
+// undo of the move gives each its own name back in its own folder.
+TEST_F(CopyMoveTest, UndoOfAMoveGivesEachFileItsNameBack)
+{
+    const QByteArray a = dir.write("s1/x.txt", "one"), b = dir.write("s2/x.txt", "two");
+    const QByteArray target = dir.mkdir("t");
+    load({a, b});
+    chooseTarget(target);
+    window->CopyMoveClick(jtMove);
+    ASSERT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files, QDir::Name), (QStringList{"x (2).txt", "x.txt"}));
+
+    window->mnUndoClick();
+    EXPECT_EQ(ReadWholeFile(a), "one");
+    EXPECT_EQ(ReadWholeFile(b), "two");
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/s2")).entryList(QDir::Files), QStringList{"x.txt"});
+    EXPECT_TRUE(QDir(QFile::decodeName(target)).entryList(QDir::Files).isEmpty());
+    QStringList rows;
+    for (const FileRow &r : window->model()->rows())
+        rows << r.Caption;
+    EXPECT_EQ(rows, (QStringList{"x.txt", "x.txt"}));
+}
 } // namespace

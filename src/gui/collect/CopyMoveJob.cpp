@@ -42,16 +42,14 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
     // row, so they run on the job's thread; the list is not changed while
     // this call waits for the job.
     std::vector<QByteArray> folderNative;
-    request.MakeSources = [&rows, &folderNative] {
+    request.MakeList = [&rows, &folderNative](std::vector<QByteArray> &sources, std::vector<QByteArray> &) {
         // Each folder's bytes once, then each row's path.
         folderNative.resize(rows.folderCount());
         for (quint32 f = 0; f < rows.folderCount(); ++f)
             folderNative[f] = rows.folderNative(f);
-        std::vector<QByteArray> sources;
         sources.reserve(size_t(rows.size()));
         for (const tRowRecord &r : rows.records())
             sources.push_back(folderNative[r.Folder] + rows.nameNative(r));
-        return sources;
     };
     const QByteArray targetNative = QFile::encodeName(target);
     request.Target = targetNative;

@@ -180,12 +180,15 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
         request.RenameOnCollision = true;
         // The list made and the outcome sorted on the job's thread, while
         // this call waits for the job.
-        request.MakeSources = [&record, &files = files] {
-            std::vector<QByteArray> sources;
+        // Each file goes back under the name it had (numbered only where
+        // that name was taken since).
+        request.MakeList = [&record, &files = files](std::vector<QByteArray> &sources, std::vector<QByteArray> &names) {
             sources.reserve(files.size());
-            for (int i : files)
+            names.reserve(files.size());
+            for (int i : files) {
                 sources.push_back(record.Files[size_t(i)].FinalPath);
-            return sources;
+                names.push_back(OriginalName(record.Files[size_t(i)]));
+            }
         };
         request.Finish = [&out, &record, &files = files](tFileOpResult &result) {
             for (size_t k = 0; k < result.Files.size(); ++k) {
