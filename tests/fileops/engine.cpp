@@ -253,14 +253,24 @@ TEST_F(Fixture, InjectedNoSpaceFailsThatFileAndLeavesNothingOfIt)
 {
     std::vector<QByteArray> sources = {src("s", "small", content(1, 1000)), src("s", "big", content(2, 5 << 20)),
                                        src("s", "after", content(3, 1000))};
-    // Room for the small file and part of the big one.
+    // Room for the small file and part of the big one. The seam counts bytes
+    // written and cannot see a copy dropped to give its room back, as the
+    // job does when a later file took the room first (a real full file
+    // system shows that, below): so one copy worker, in list order.
     auto sys = std::make_shared<NoSpaceAfter>(1000 + (1 << 20) + 7);
     std::vector<tFileOpError> errors;
-    const tFileOpResult r = run(tFileOpKind::Copy, sources, target, [&](const tFileOpError &e) {
+    tFileOpRequest req;
+    req.Sources = sources;
+    req.Target = target;
+    req.System = sys;
+    req.Threads = 1;
+    FileOperationJob job(req);
+    job.setDecisionHandler([&](const tFileOpError &e) {
         errors.push_back(e);
         sys->left = 1 << 30; // space was freed: the rest fits
         return tFileOpDecision::Skip;
-    }, sys);
+    });
+    const tFileOpResult r = job.run();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].Index, 1);
     EXPECT_EQ(errors[0].Error, ENOSPC);
