@@ -178,7 +178,7 @@ public:
     void setProgressHandler(ProgressHandler handler);
 
     void start();            // runs the job on a worker thread; finished() follows
-    tFileOpResult run();     // runs the job on this thread and returns its result
+    tFileOpResult run();     // runs the job on this thread and hands over its result (result() is then empty)
     void cancel();           // any thread; the job stops at the next block of data
     void pause();            // any thread; the copies stop at the next block until resume() or cancel()
     void resume();

@@ -197,6 +197,17 @@ private:
 };
 } // namespace
 
+void ShowJobWindowLater(QWidget *window, QTimer &showLater)
+{
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setWindowOpacity(0.0);
+    window->show();
+    CenterWindow(window);
+    showLater.setSingleShot(true);
+    QObject::connect(&showLater, &QTimer::timeout, window, [window] { window->setWindowOpacity(1.0); });
+    showLater.start(400);
+}
+
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request)
 {
     const bool move = request.Operation == tFileOpKind::Move;
@@ -209,7 +220,6 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
     FileOperationJob job(std::move(request));
     tDesktopJobSignals desktop;
     tProgressWindow window(owner, move, &job);
-    window.setWindowModality(Qt::ApplicationModal);
 
     job.setProgressHandler([&window, &desktop](const tFileOpProgress &p) {
         QMetaObject::invokeMethod(
@@ -237,15 +247,8 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
 
     QEventLoop loop;
     QObject::connect(&job, &FileOperationJob::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    // The window is modal from the start, so nothing else can be clicked, but
-    // it becomes visible only after a moment: short jobs do not flash it up.
-    window.setWindowOpacity(0.0);
-    window.show();
-    CenterWindow(&window);
     QTimer showLater;
-    showLater.setSingleShot(true);
-    QObject::connect(&showLater, &QTimer::timeout, &window, [&window] { window.setWindowOpacity(1.0); });
-    showLater.start(400);
+    ShowJobWindowLater(&window, showLater);
     QElapsedTimer clock;
     clock.start();
     desktop.progress(0.0);

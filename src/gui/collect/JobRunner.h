@@ -4,9 +4,15 @@
 // per-file questions (Retry, Skip, Skip all, Cancel) in the user's language.
 #include "fileops/FileOperation.h"
 
+class QTimer;
 class QWidget;
 
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request);
+
+// Shows the window of a job modal at once, so that nothing else can be
+// clicked, but visible only after a moment (on `showLater`), so that a short
+// job does not flash it up.
+void ShowJobWindowLater(QWidget *window, QTimer &showLater);
 
 // Why a file failed, in the user's language where the engine named the
 // reason itself, otherwise the system's text it carries.

@@ -8,7 +8,6 @@
 #include "gui/util/KovrinWindow.h"
 #include "gui/util/WindowHelpers.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,19 +79,10 @@ void RunBehindUndoWindow(QWidget *owner, const tLangText &title, int total,
     });
     {
         tUndoWindow window(owner, title, stop);
-        window.setWindowModality(Qt::ApplicationModal);
-        window.setWindowOpacity(0.0);
         window.update(0, total);
-        window.show();
-        CenterWindow(&window);
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            window.update(reached.load(), total);
-            if (clock.elapsed() >= 400)
-                window.setWindowOpacity(1.0);
-        });
+        QTimer showLater, poll;
+        ShowJobWindowLater(&window, showLater);
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] { window.update(reached.load(), total); });
         poll.start(50);
         if (!ended.load())
             loop.exec();
