@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,6 +109,12 @@ public:
     QString reported;
 };
 
+// One cell of the failure report's list as the view shows it.
+QString ReportCell(const TfrmFailures *w, int row, int column)
+{
+    return w->ListView->model()->index(row, column).data().toString();
+}
+
 // Reads the failure report: its heading and its rows (name, folder, reason).
 class tFailureReportReader : public tModalWindowReader<TfrmFailures> {
 public:
@@ -116,10 +122,8 @@ public:
         : tModalWindowReader([this](TfrmFailures *w) {
               heading = w->lblTitle->text();
               rows.clear();
-              for (int i = 0; i < w->ListView->topLevelItemCount(); ++i) {
-                  const QTreeWidgetItem *item = w->ListView->topLevelItem(i);
-                  rows.push_back({item->text(0), item->text(1), item->text(2)});
-              }
+              for (int i = 0; i < w->ListView->model()->rowCount(); ++i)
+                  rows.push_back({ReportCell(w, i, 0), ReportCell(w, i, 1), ReportCell(w, i, 2)});
           })
     {
     }
@@ -505,11 +509,15 @@ TEST_F(CopyMoveTest, FailureReportListsEveryFileAndCopiesAndSavesTheList)
     };
     TfrmFailures w(window.get(), QStringLiteral("These files could not be copied:"), files);
     w.show();
-    ASSERT_EQ(w.ListView->topLevelItemCount(), 2);
-    EXPECT_EQ(w.ListView->topLevelItem(0)->text(0), QStringLiteral("a.txt"));
-    EXPECT_EQ(w.ListView->topLevelItem(0)->text(1), QFile::decodeName(folder));
-    EXPECT_EQ(w.ListView->topLevelItem(0)->text(2), QStringLiteral("Permission denied"));
-    EXPECT_EQ(w.ListView->topLevelItem(1)->text(2), QString::fromUtf8(txtFailChangedDuringCopy.s[1]));
+    ASSERT_EQ(w.ListView->model()->rowCount(), 2);
+    EXPECT_EQ(ReportCell(&w, 0, 0), QStringLiteral("a.txt"));
+    EXPECT_EQ(ReportCell(&w, 0, 1), QFile::decodeName(folder));
+    EXPECT_EQ(ReportCell(&w, 0, 2), QStringLiteral("Permission denied"));
+    EXPECT_EQ(ReportCell(&w, 1, 0), QFile::decodeName("\xff\xfe.bin"));
+    EXPECT_EQ(ReportCell(&w, 1, 2), QString::fromUtf8(txtFailChangedDuringCopy.s[1]));
+    const QStringList header = {Tr(txtColFileName), Tr(txtColFolder), Tr(txtColReason)};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(w.ListView->model()->headerData(c, Qt::Horizontal).toString(), header[c]);
 
     const QByteArray text = "These files could not be copied:\n"
                             "a.txt\t" + folder + "\tPermission denied\n"

@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QAbstractTableModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +32,40 @@ tSplitPath SplitPath(const QByteArray &path)
     const int slash = path.lastIndexOf('/');
     return {path.left(slash + 1), path.mid(slash + 1)};
 }
+
+// The rows are read from the window's own list as the view asks for them:
+// only the rows on screen are ever decoded.
+class tFailuresModel : public QAbstractTableModel {
+public:
+    tFailuresModel(const std::vector<tFailedFile> &files, QObject *parent) : QAbstractTableModel(parent), m_files(files) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_files.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+            return {};
+        const tFailedFile &f = m_files[size_t(index.row())];
+        if (index.column() == 2)
+            return f.Reason;
+        if (role == Qt::ToolTipRole)
+            return {};
+        const tSplitPath p = SplitPath(f.Path);
+        return QFile::decodeName(index.column() == 0 ? p.name : p.folder);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const tLangText *const captions[] = {&txtColFileName, &txtColFolder, &txtColReason};
+        return section >= 0 && section < 3 ? Tr(*captions[section]) : QString();
+    }
+
+private:
+    const std::vector<tFailedFile> &m_files;
+};
 } // namespace
 
 QByteArray FailureReportText(const QString &heading, const std::vector<tFailedFile> &files)
@@ -67,20 +102,12 @@ TfrmFailures::TfrmFailures(QWidget *parent, const QString &heading, std::vector<
     top->addWidget(lblTitle, 1);
     v->addLayout(top);
 
-    ListView = new QTreeWidget(this);
+    ListView = new QTreeView(this);
     ListView->setRootIsDecorated(false);
     ListView->setUniformRowHeights(true);
+    ListView->setItemsExpandable(false);
     ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView->setHeaderLabels({Tr(txtColFileName), Tr(txtColFolder), Tr(txtColReason)});
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(m_files.size()));
-    for (const tFailedFile &f : m_files) {
-        const tSplitPath p = SplitPath(f.Path);
-        auto *item = new QTreeWidgetItem({QFile::decodeName(p.name), QFile::decodeName(p.folder), f.Reason});
-        item->setToolTip(2, f.Reason);
-        items.append(item);
-    }
-    ListView->addTopLevelItems(items);
+    ListView->setModel(new tFailuresModel(m_files, ListView));
     ListView->header()->setStretchLastSection(true);
     ListView->setColumnWidth(0, 180);
     ListView->setColumnWidth(1, 220);

@@ -10,7 +10,7 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 struct tFailedFile {
     QByteArray Path; // native bytes
@@ -24,7 +24,8 @@ public:
 
     QLabel *imgTitle = nullptr;
     QLabel *lblTitle = nullptr;
-    QTreeWidget *ListView = nullptr; // name, folder, reason
+    QTreeView *ListView = nullptr; // name, folder, reason; a view over the list, so that
+                                  // a hundred thousand files come up at once
     QPushButton *btnCopy = nullptr, *btnSave = nullptr, *btnClose = nullptr;
 
     void CopyClick();
