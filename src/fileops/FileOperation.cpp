@@ -1295,14 +1295,19 @@ int Engine::jobFolder(tCopyTools &t)
 }
 
 // At the end every hidden copy has its name or was dropped: the job folders
-// are empty.
+// are empty. Their removal is synced like the names, or a stick pulled right
+// after the job would keep them (and Windows shows them).
 void Engine::removeJobFolders()
 {
+    if (jobFolders.empty())
+        return;
     for (auto &[name, fd] : jobFolders) {
         fd.reset();
         ::unlinkat(targetFd.get(), name.constData(), AT_REMOVEDIR);
     }
     jobFolders.clear();
+    std::vector<Pending> none;
+    (void)syncTarget(none);
 }
 
 // An unnamed copy gets a hidden name and its descriptor is closed; it is

@@ -138,6 +138,57 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
     EXPECT_GT(tried, 0);
 }
 
+// The power goes (or the stick is pulled) right after a job says done: the
+// stick's image as its device holds it then has everything the job reported
+// done, whole, because a moved file's source is gone by then. A FUSE driver
+// keeps much in its own memory and a plain write reaches the device late
+// (exFAT loses such files here), so the job has to ask the driver itself.
+// Nothing else of the job is left there either.
+// The folders were there, synced, before the job.
+TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
+{
+    int tried = 0;
+    for (Kind kind : {Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        auto fs = mountFresh(kind, 64ull << 20);
+        if (!fs)
+            continue;
+        ++tried;
+        Sources s;
+        std::vector<QByteArray> copied, moved;
+        for (unsigned i = 0; i < 24; ++i) {
+            const QByteArray name = "f" + QByteArray::number(i) + ".dat";
+            copied.push_back(s.file("c", name, content(i, 700 + i * 5000)));
+            moved.push_back(s.file("m", name, content(100 + i, 900 + i * 7000)));
+        }
+        sub(*fs, "copy");
+        sub(*fs, "move");
+        ::sync();
+        tFileOpResult r = runJob(tFileOpKind::Copy, copied, fs->path() + "/copy");
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 24) << r.Files[0].Reason.toStdString();
+        r = runJob(tFileOpKind::Move, moved, fs->path() + "/move");
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 24) << r.Files[0].Reason.toStdString();
+
+        QTemporaryDir keep;
+        const QByteArray image = keep.path().toUtf8() + "/cut.img";
+        QString err;
+        ASSERT_TRUE(fs->snapshotImage(image, &err)) << err.toStdString();
+        QByteArray log;
+        EXPECT_LE(tMountedFs::repairImage(kind, image, &log), 1) << log.constData(); // 0 clean, 1 repaired
+        auto after = tMountedFs::mountImage(kind, image, &err);
+        ASSERT_TRUE(after) << err.toStdString();
+        for (unsigned i = 0; i < 24; ++i) {
+            const QByteArray name = "/f" + QByteArray::number(i) + ".dat";
+            EXPECT_EQ(readFile(after->path() + "/copy" + name), content(i, 700 + i * 5000)) << name.constData();
+            EXPECT_EQ(readFile(after->path() + "/move" + name), content(100 + i, 900 + i * 7000)) << name.constData();
+        }
+        // Nothing else, not even a hidden folder of the job: Windows shows those.
+        EXPECT_EQ(visibleNames(after->path() + "/move").size(), 24u);
+        EXPECT_EQ(visibleNames(after->path() + "/copy").size(), 24u);
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // FAT and exFAT refuse some characters (the FUSE drivers with ENOENT or
 // EPERM, which would read as "no such file") and Windows cannot open names
 // with a trailing dot or blank; fusefat takes no letter outside ASCII; FAT32
