@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <acl/libacl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -185,6 +188,121 @@ TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
         // Nothing else, not even a hidden folder of the job: Windows shows those.
         EXPECT_EQ(visibleNames(after->path() + "/move").size(), 24u);
         EXPECT_EQ(visibleNames(after->path() + "/copy").size(), 24u);
+    }
+    EXPECT_GT(tried, 0);
+}
+
+// Seeded random lists on each kind: names that collide exactly and in
+// letter case, with their own collision names and with files already in the
+// target, the same file listed twice, moves from the disk and from within
+// the target's file system. Whatever the list, every done file is in the
+// target under a collision name of its own with its data, a moved source is
+// gone and a copied one unchanged, each row has a name no other row has,
+// what was in the target is untouched, and nothing else is left there.
+// KOVRIN_TARGETS_SEED runs the same lists again.
+TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
+{
+    const QByteArray LongName = QByteArray(247, 'l') + ".txt"; // 251 bytes: "l...l (2).txt" must shorten it
+    const char *const names[] = {"a.txt", "A.txt", "a (2).txt", "a.TXT", "b", "B", "b (2)",
+                                 "c.tar.gz", "C.tar.gz", "c (2).tar.gz", "d (3).txt", LongName.constData()};
+    constexpr int NameCount = int(sizeof names / sizeof *names);
+    const char *seedText = std::getenv("KOVRIN_TARGETS_SEED");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : unsigned(::time(nullptr));
+    std::printf("random lists seed: %u (KOVRIN_TARGETS_SEED=%u repeats them)\n", seed, seed);
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+
+    int tried = 0;
+    for (Kind kind : {Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        auto fs = mountFresh(kind, 64ull << 20);
+        if (!fs)
+            continue;
+        ++tried;
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+            const tFileOpKind op = round % 2 ? tFileOpKind::Move : tFileOpKind::Copy;
+            Sources s;
+            const QByteArray target = sub(*fs, ("t" + std::to_string(round)).c_str());
+            const QByteArray inside = sub(*fs, ("in" + std::to_string(round)).c_str());
+            // Files already there; on a target that ignores case some of
+            // these creates find their name taken, which is as good.
+            for (int k = 0; k < NameCount; ++k)
+                if (pick(3) == 0) {
+                    const int fd = ::open((target + "/" + names[k]).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                    if (fd >= 0) {
+                        EXPECT_EQ(::write(fd, names[k], std::strlen(names[k])), ssize_t(std::strlen(names[k])));
+                        ::close(fd);
+                    }
+                }
+            std::map<QByteArray, QByteArray> before;
+            for (const QByteArray &n : visibleNames(target))
+                before[n] = readFile(target + "/" + n);
+
+            std::vector<QByteArray> list;
+            std::map<QByteArray, QByteArray> data; // source path -> its content
+            for (int k = 0; k < 14; ++k) {
+                if (!list.empty() && pick(6) == 0) { // the same file once more
+                    list.push_back(list[size_t(pick(int(list.size())))]);
+                    continue;
+                }
+                const int folder = pick(4);
+                // fusefat itself loses track of a folder with a handful of
+                // names near 255 characters (cp fails there as well).
+                const QByteArray name = names[pick(kind == Kind::FatFuse ? NameCount - 1 : NameCount)];
+                const QByteArray dir = op == tFileOpKind::Move && folder == 3
+                                           ? inside + "/" + QByteArray::number(k)
+                                           : s.root + "/s" + QByteArray::number(folder) + "/" + QByteArray::number(k);
+                ::mkdir(dir.left(dir.lastIndexOf('/')).constData(), 0755);
+                makeDir(dir);
+                const QByteArray path = dir + "/" + name;
+                data[path] = content(seed + unsigned(round * 100 + k), pick(3) == 0 ? 0 : 1 + pick(40000));
+                ASSERT_TRUE(writeFile(path, data[path]));
+                list.push_back(path);
+            }
+
+            const tFileOpResult r = runJob(op, list, target);
+            ASSERT_EQ(r.Files.size(), list.size());
+            std::set<QByteArray> given;
+            std::set<QByteArray> seen;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const tFileOpOutcome &o = r.Files[i];
+                const QByteArray &src = list[i];
+                SCOPED_TRACE(src.constData());
+                if (!seen.insert(src).second) {
+                    EXPECT_EQ(o.Status, tFileOpStatus::Failed);
+                    EXPECT_EQ(o.Step, tFileOpStep::ListedTwice);
+                    continue;
+                }
+                ASSERT_EQ(o.Status, tFileOpStatus::Done) << o.Reason.toStdString() << " (step " << int(o.Step) << ")";
+                const QByteArray finalName = o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1);
+                EXPECT_EQ(o.FinalPath, target + "/" + finalName);
+                const QByteArray own = src.mid(src.lastIndexOf('/') + 1);
+                bool collisionName = false;
+                for (int n = 1; n < 40 && !collisionName; ++n)
+                    collisionName = CollisionName(own, n) == finalName;
+                EXPECT_TRUE(collisionName) << finalName.constData() << " for " << own.constData();
+                EXPECT_TRUE(given.insert(finalName.toLower()).second || kind == Kind::Ext4 || kind == Kind::Btrfs
+                            || kind == Kind::Tmpfs || kind == Kind::NtfsFuse)
+                    << finalName.constData() << " given twice";
+                EXPECT_FALSE(before.count(finalName)) << finalName.constData() << " was taken";
+                EXPECT_TRUE(readFile(o.FinalPath) == data[src]) << finalName.constData() << " holds other data";
+                if (op == tFileOpKind::Move)
+                    EXPECT_FALSE(exists(src));
+                else
+                    EXPECT_TRUE(readFile(src) == data[src]);
+            }
+            std::set<QByteArray> expected;
+            for (const auto &[n, d] : before) {
+                expected.insert(n);
+                EXPECT_EQ(readFile(target + "/" + n), d) << n.constData() << " was there before and changed";
+            }
+            for (const tFileOpOutcome &o : r.Files)
+                if (o.Status == tFileOpStatus::Done)
+                    expected.insert(o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1));
+            const std::vector<QByteArray> now = listDir(target);
+            EXPECT_EQ(std::set<QByteArray>(now.begin(), now.end()), expected);
+        }
     }
     EXPECT_GT(tried, 0);
 }
