@@ -458,6 +458,7 @@ private:
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
+    void learnNamedInode(Pending &p);
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
     void markListedTwice(int i);
@@ -546,6 +547,10 @@ private:
 
     // The job's thread only.
     bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
+    // Whether a copy keeps its inode number when it is named: -1 not seen
+    // yet. A FUSE driver that numbers paths rather than files (sshfs without
+    // use_ino) gives the new name a number of its own.
+    int namesKeepInode = -1;
     tNaming naming = tNaming::RenameNoReplace;
     bool reserveByNode = true;    // the reserved name is made by mknod
     Clock::time_point batchStart{};
@@ -1008,6 +1013,8 @@ void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
         o.Published = stamp;
     else if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         o.Published = FileStampOf(st);
+    if (namesKeepInode == 0)
+        o.Published.Inode = 0;
     finishFile(i);
 }
 
@@ -2052,6 +2059,8 @@ void Engine::publish(std::vector<Pending> &data)
                 p.tmp.clear();
         }
         if (!f) {
+            if (p.removeSource || targetIsFuse)
+                learnNamedInode(p);
             if (p.out.get() >= 0)
                 --openCopies;
             p.out.reset();
@@ -2065,6 +2074,23 @@ void Engine::publish(std::vector<Pending> &data)
         else
             finishFile(p.index);
     }
+}
+
+// A moved file's copy is later known by its inode number. Where naming it
+// gives it another number (see namesKeepInode), the number its name has now
+// is the one to find again until the job ends, and the stamp kept for undo
+// leaves it out. The first named copy tells which kind of target this is,
+// so that elsewhere this costs one look.
+void Engine::learnNamedInode(Pending &p)
+{
+    if (namesKeepInode == 1)
+        return;
+    struct stat st {};
+    if (::fstatat(targetFd.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_size != p.size)
+        return; // already gone or replaced: the check before the source goes will say so
+    if (namesKeepInode < 0)
+        namesKeepInode = st.st_ino == p.ino ? 1 : 0;
+    p.ino = st.st_ino;
 }
 
 // The names are on the disk: the copies are done. A moved source goes only

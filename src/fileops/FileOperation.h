@@ -121,7 +121,8 @@ struct tFileOpOutcome {
     tFileOpStep Step = tFileOpStep::None;    // Failed: where
     QString Reason;                          // Failed: the system's text for Error, or the engine's for Step
     tFileStamp Published;                    // Done: the file at FinalPath as the job left it (not followed
-                                             // if it is a link); unknown when it could not be read back
+                                             // if it is a link); unknown when it could not be read back;
+                                             // inode 0 where the target numbers names, not files
 };
 
 struct tFileOpResult {

@@ -14,6 +14,13 @@ struct tFileStamp {
     qint64 MTimeNs = 0; // nanoseconds since the epoch
     bool known() const { return Size >= 0; }
     bool operator==(const tFileStamp &) const = default;
+    // The file this stamp was taken of, unchanged, as it is now. An inode of
+    // 0 is not compared: the file system numbers names rather than files
+    // (a network share through sshfs), and the number changes by itself.
+    bool matches(const tFileStamp &now) const
+    {
+        return Device == now.Device && (Inode == 0 || Inode == now.Inode) && Size == now.Size && MTimeNs == now.MTimeNs;
+    }
 };
 
 inline tFileStamp FileStampOf(const struct stat &st)

@@ -20,7 +20,7 @@ tUndoCheck CheckForUndo(const tPublishedFile &file, tFileOpKind operation)
     struct stat st {};
     if (::lstat(file.FinalPath.constData(), &st) != 0)
         return tUndoCheck::Gone;
-    if (!(FileStampOf(st) == file.Stamp))
+    if (!file.Stamp.matches(FileStampOf(st)))
         return tUndoCheck::Changed;
     // A copy read through a link, so its original is whatever the listed
     // path leads to.

@@ -30,6 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const char kPrefix[] = "kovrin-mountedfs-";
+const char kSftpServer[] = "/usr/lib/openssh/sftp-server"; // Debian's openssh-sftp-server
 
 QByteArray errnoText(int err)
 {
@@ -432,6 +433,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::FatFuse, "fat32-fuse", 40 * MiB, "mkfs.vfat", "fusefat"},
     {tMountedFs::Kind::NtfsFuse, "ntfs-3g", 16 * MiB, "mkntfs", "ntfs-3g"},
     {tMountedFs::Kind::Btrfs, "btrfs", 128 * MiB, "mkfs.btrfs", "mount"},
+    {tMountedFs::Kind::Sshfs, "sshfs", 1 * MiB, nullptr, "sshfs"},
 };
 
 const KindInfo &info(tMountedFs::Kind kind)
@@ -467,6 +469,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::NtfsFuse:
         return {"mkntfs", "-F", "-Q", "-q", image};
     case tMountedFs::Kind::Tmpfs:
+    case tMountedFs::Kind::Sshfs:
         break;
     }
     return {};
@@ -504,7 +507,7 @@ const char *tMountedFs::kindName(Kind kind)
 
 bool tMountedFs::isFuseKind(Kind kind)
 {
-    return kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::NtfsFuse;
+    return kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::NtfsFuse || kind == Kind::Sshfs;
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -524,6 +527,10 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
             setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
             return false;
         }
+    }
+    if (kind == Kind::Sshfs && ::access(kSftpServer, X_OK) != 0) {
+        setWhy(whyNot, QByteArray(k.name) + ": " + kSftpServer + " is not installed");
+        return false;
     }
     const char *device = isFuseKind(kind) ? "/dev/fuse" : kind == Kind::Tmpfs ? nullptr : "/dev/loop-control";
     if (device && ::access(device, R_OK | W_OK) != 0) {
@@ -546,12 +553,15 @@ std::unique_ptr<tMountedFs> tMountedFs::mount(Kind kind, quint64 sizeBytes, QStr
 
     if (!fs->makeFolders(whyNot))
         return nullptr;
-    if (kind != Kind::Tmpfs)
+    const bool hasImage = kind != Kind::Tmpfs && kind != Kind::Sshfs;
+    if (hasImage)
         fs->m_image = fs->m_root + "/image";
     if (!fs->startWatchdog(whyNot))
         return nullptr;
+    if (kind == Kind::Sshfs && !fs->makeShare(whyNot))
+        return nullptr;
 
-    if (kind != Kind::Tmpfs) {
+    if (hasImage) {
         const int fd = ::open(fs->m_image.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 || ::ftruncate(fd, off_t(fs->m_size)) != 0) {
             setWhy(whyNot, "create " + fs->m_image + ": " + errnoText(errno));
@@ -594,8 +604,8 @@ bool tMountedFs::makeFolders(QString *whyNot)
 std::unique_ptr<tMountedFs> tMountedFs::mountImage(Kind kind, const QByteArray &imagePath,
                                                  QString *whyNot, const QByteArray &mountOptions)
 {
-    if (kind == Kind::Tmpfs) {
-        setWhy(whyNot, "tmpfs has no image");
+    if (kind == Kind::Tmpfs || kind == Kind::Sshfs) {
+        setWhy(whyNot, QByteArray(kindName(kind)) + " has no image");
         return nullptr;
     }
     if (!isAvailable(kind, whyNot))
@@ -658,6 +668,12 @@ bool tMountedFs::mountNow(QString *whyNot)
         if (!m_options.isEmpty())
             cmd << "-o" << m_options;
         cmd << m_image << m_mountPoint;
+        break;
+    case Kind::Sshfs:
+        // sshfs runs its "ssh" with the host and its own options; this one
+        // ignores them and is the server.
+        cmd = {"sshfs", "-o", joinOptions("ssh_command=" + m_root + "/sftp-server.sh", m_options),
+               "share:" + m_remote, m_mountPoint};
         break;
     }
     const RunResult r = run(cmd);
@@ -773,7 +789,7 @@ bool tMountedFs::killDaemonAndRemount(QString *whyNot)
 bool tMountedFs::snapshotImage(const QByteArray &dest, QString *whyNot) const
 {
     if (m_image.isEmpty()) {
-        setWhy(whyNot, "tmpfs has no image");
+        setWhy(whyNot, QByteArray(kindName(m_kind)) + " has no image");
         return false;
     }
     if (!m_mounted) {
@@ -859,8 +875,9 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
         cmd = {"ntfsfix", imagePath};
         break;
     case Kind::Tmpfs:
+    case Kind::Sshfs:
         if (log)
-            *log += "tmpfs has no image\n";
+            *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;
     }
     const RunResult r = run(cmd, 600s);
@@ -960,6 +977,22 @@ tMountedFs::~tMountedFs()
         ::unlink(m_image.constData());
     removeTree(m_root);
     stopWatchdog();
+}
+
+// The folder shared, and the "ssh" command that starts the server on the
+// other end of sshfs's pipe.
+bool tMountedFs::makeShare(QString *whyNot)
+{
+    m_remote = m_root + "/share";
+    const QByteArray script = m_root + "/sftp-server.sh";
+    QFile f(QFile::decodeName(script));
+    const QByteArray text = QByteArray("#!/bin/sh\nexec ") + kSftpServer + "\n";
+    if (::mkdir(m_remote.constData(), 0755) != 0 || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size()
+        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        setWhy(whyNot, "sshfs: cannot make the share in " + m_root);
+        return false;
+    }
+    return true;
 }
 
 QString tMountedFs::pathString() const

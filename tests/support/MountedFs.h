@@ -1,7 +1,7 @@
 #pragma once
 // A real, freshly made file system mounted for the length of a test: a sparse
 // image in a temporary folder, formatted and mounted through the loop device or
-// a FUSE driver, or a tmpfs. The copy/move engine meets these in the field
+// a FUSE driver, a tmpfs, or a folder shared over SSH (sshfs). The copy/move engine meets these in the field
 // (USB sticks in exFAT or FAT32 through FUSE, NTFS through ntfs-3g, ext4/xfs/btrfs
 // disks), and each one breaks a different assumption about links, renames,
 // names and durability, so the engine's tests run against the real thing.
@@ -25,7 +25,10 @@
 
 class tMountedFs {
 public:
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs };
+    // Sshfs: a folder of this machine mounted through sshfs, the driver of
+    // SFTP shares, talking to the system's sftp-server through a pipe rather
+    // than over ssh: the share's driver and protocol without a server.
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
@@ -64,7 +67,7 @@ public:
     bool isMounted() const { return m_mounted; }
     QByteArray path() const { return m_mountPoint; } // native bytes
     QString pathString() const;
-    QByteArray imagePath() const { return m_image; } // empty for tmpfs
+    QByteArray imagePath() const { return m_image; } // empty for tmpfs and sshfs
     // "/dev/loopN" for loop-backed kinds and exFAT, empty otherwise.
     QByteArray device() const { return m_device; }
     // The FUSE driver's process, 0 for kernel file systems.
@@ -96,6 +99,7 @@ private:
     bool mountNow(QString *whyNot);
     bool startWatchdog(QString *whyNot);
     void stopWatchdog();
+    bool makeShare(QString *whyNot);
 
     Kind m_kind = Kind::Tmpfs;
     quint64 m_size = 0;
@@ -109,4 +113,5 @@ private:
     bool m_mounted = false;
     int m_watchdogPipe = -1;
     pid_t m_watchdog = 0;
+    QByteArray m_remote; // sshfs: the folder shared
 };
