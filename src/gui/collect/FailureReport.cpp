@@ -33,11 +33,14 @@ tSplitPath SplitPath(const QByteArray &path)
     return {path.left(slash + 1), path.mid(slash + 1)};
 }
 
-// The rows are read from the window's own list as the view asks for them:
-// only the rows on screen are ever decoded.
+} // namespace
+
+// The window's list of failed files. The view asks for rows as it shows
+// them: only the rows on screen are ever decoded.
 class tFailuresModel : public QAbstractTableModel {
 public:
-    tFailuresModel(const std::vector<tFailedFile> &files, QObject *parent) : QAbstractTableModel(parent), m_files(files) {}
+    tFailuresModel(std::vector<tFailedFile> files, QObject *parent) : QAbstractTableModel(parent), m_files(std::move(files)) {}
+    const std::vector<tFailedFile> &files() const { return m_files; }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_files.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
@@ -64,9 +67,8 @@ public:
     }
 
 private:
-    const std::vector<tFailedFile> &m_files;
+    std::vector<tFailedFile> m_files;
 };
-} // namespace
 
 QByteArray FailureReportText(const QString &heading, const std::vector<tFailedFile> &files)
 {
@@ -79,7 +81,7 @@ QByteArray FailureReportText(const QString &heading, const std::vector<tFailedFi
 }
 
 TfrmFailures::TfrmFailures(QWidget *parent, const QString &heading, std::vector<tFailedFile> files)
-    : tFramedDialog(parent, 0, true), m_heading(heading), m_files(std::move(files))
+    : tFramedDialog(parent, 0, true), m_heading(heading)
 {
     setWindowIcon(AppIcon());
     setWindowTitle(AppNameText());
@@ -107,7 +109,8 @@ TfrmFailures::TfrmFailures(QWidget *parent, const QString &heading, std::vector<
     ListView->setUniformRowHeights(true);
     ListView->setItemsExpandable(false);
     ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView->setModel(new tFailuresModel(m_files, ListView));
+    m_list = new tFailuresModel(std::move(files), this);
+    ListView->setModel(m_list);
     ListView->header()->setStretchLastSection(true);
     ListView->setColumnWidth(0, 180);
     ListView->setColumnWidth(1, 220);
@@ -136,7 +139,7 @@ TfrmFailures::TfrmFailures(QWidget *parent, const QString &heading, std::vector<
 
 void TfrmFailures::CopyClick()
 {
-    QApplication::clipboard()->setText(QString::fromUtf8(FailureReportText(m_heading, m_files)));
+    QApplication::clipboard()->setText(QString::fromUtf8(FailureReportText(m_heading, m_list->files())));
 }
 
 void TfrmFailures::SaveClick()
@@ -144,7 +147,7 @@ void TfrmFailures::SaveClick()
     const QString file = FileDialogs().chooseListToSave(this, Tr(txtSaveReportAs), Tr(txtTextFiles) + QStringLiteral(" (*.txt)"));
     if (file.isEmpty())
         return;
-    const QByteArray text = FailureReportText(m_heading, m_files);
+    const QByteArray text = FailureReportText(m_heading, m_list->files());
     // Whole or not at all: a file of that name is replaced only by a complete list.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())

@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QTreeView;
+class tFailuresModel;
 
 struct tFailedFile {
     QByteArray Path; // native bytes
@@ -33,7 +34,7 @@ public:
 
 private:
     QString m_heading;
-    std::vector<tFailedFile> m_files;
+    tFailuresModel *m_list = nullptr; // owns the files; made after the view, so deleted after it
 };
 
 // The list as text: the heading, then one line per file with its name, its
