@@ -1,7 +1,8 @@
 // The engine on the file systems people copy to, freshly made and mounted:
 // ext4, xfs, btrfs and tmpfs in the kernel, exFAT, FAT32 and NTFS through
-// FUSE as USB sticks are mounted. Each one lacks something else (unnamed
-// files, rename without replace, hard links, letter case, names, sizes).
+// FUSE as USB sticks are mounted, and an SFTP share through sshfs. Each one
+// lacks something else (unnamed files, rename without replace, hard links,
+// letter case, names, sizes, lasting inode numbers).
 #include "fileops/FileOperation.h"
 #include "fileops/JobUndo.h"
 #include "FileOpSupport.h"

@@ -1,10 +1,12 @@
 #pragma once
 // A real, freshly made file system mounted for the length of a test: a sparse
 // image in a temporary folder, formatted and mounted through the loop device or
-// a FUSE driver, a tmpfs, or a folder shared over SSH (sshfs). The copy/move engine meets these in the field
-// (USB sticks in exFAT or FAT32 through FUSE, NTFS through ntfs-3g, ext4/xfs/btrfs
-// disks), and each one breaks a different assumption about links, renames,
-// names and durability, so the engine's tests run against the real thing.
+// a FUSE driver, a tmpfs, or a folder shared through sshfs (SFTP). The
+// copy/move engine meets these in the field (USB sticks in exFAT or FAT32
+// through FUSE, NTFS through ntfs-3g, ext4/xfs/btrfs disks, network shares),
+// and each one breaks a different assumption about links, renames, names,
+// inode numbers and durability, so the engine's tests run against the real
+// thing.
 //
 // Everything a tMountedFs starts is undone by its destructor. Because a test
 // process can also die (a crash, a failed assertion that aborts, SIGKILL from a
