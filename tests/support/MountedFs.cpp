@@ -670,9 +670,10 @@ bool tMountedFs::mountNow(QString *whyNot)
         cmd << m_image << m_mountPoint;
         break;
     case Kind::Sshfs:
-        // sshfs runs its "ssh" with the host and its own options; this one
-        // ignores them and is the server.
-        cmd = {"sshfs", "-o", joinOptions("ssh_command=" + m_root + "/sftp-server.sh", m_options),
+        // sshfs runs its "ssh" with its own options and the host after it;
+        // "sh -c" gives those to the server as $0, $1, ..., which it ignores,
+        // and the server speaks SFTP on the pipe.
+        cmd = {"sshfs", "-o", joinOptions(QByteArray("ssh_command=sh -c ") + kSftpServer, m_options),
                "share:" + m_remote, m_mountPoint};
         break;
     }
@@ -979,17 +980,12 @@ tMountedFs::~tMountedFs()
     stopWatchdog();
 }
 
-// The folder shared, and the "ssh" command that starts the server on the
-// other end of sshfs's pipe.
+// The folder shared.
 bool tMountedFs::makeShare(QString *whyNot)
 {
     m_remote = m_root + "/share";
-    const QByteArray script = m_root + "/sftp-server.sh";
-    QFile f(QFile::decodeName(script));
-    const QByteArray text = QByteArray("#!/bin/sh\nexec ") + kSftpServer + "\n";
-    if (::mkdir(m_remote.constData(), 0755) != 0 || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size()
-        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        setWhy(whyNot, "sshfs: cannot make the share in " + m_root);
+    if (::mkdir(m_remote.constData(), 0755) != 0) {
+        setWhy(whyNot, "mkdir " + m_remote + ": " + errnoText(errno));
         return false;
     }
     return true;
