@@ -278,6 +278,7 @@ enum class tNaming {
     RenameNoReplace, // renameat2(RENAME_NOREPLACE): ext4, xfs, btrfs, tmpfs
     Link,            // link to the free name, then drop the old one (most network file systems)
     Reserve,         // an exclusive empty file holds the name, the copy replaces it (FAT, exFAT, NTFS via FUSE)
+    RenameRefuses,   // a plain rename, which never replaces a file here (SFTP without the posix-rename extension)
 };
 
 // A copy on its way into the target.
@@ -1013,7 +1014,10 @@ void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
         o.Published = stamp;
     else if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         o.Published = FileStampOf(st);
-    if (namesKeepInode == 0)
+    // A FUSE driver mostly numbers files only while the system remembers
+    // them (exFAT, FAT and SFTP shares give another number once the file was
+    // forgotten), so undo does not compare the number there.
+    if (targetIsFuse || namesKeepInode == 0)
         o.Published.Inode = 0;
     finishFile(i);
 }
@@ -1774,6 +1778,14 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
                 ::unlinkat(targetFd.get(), name.constData(), 0);
                 return {e, tFileOpStep::Publish};
             }
+        } else if (naming == tNaming::RenameRefuses) {
+            r = ::renameat(fromDir, from.constData(), targetFd.get(), name.constData());
+            if (r != 0 && (errno == EPERM || errno == EEXIST)) {
+                // Such a target says "not permitted" for a name that is taken.
+                const int e = errno;
+                struct stat taken {};
+                errno = ::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : e;
+            }
         } else {
             const Fail f = reserveAndReplace(fromDir, from, name);
             r = f ? -1 : 0;
@@ -1834,6 +1846,17 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
     if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) != 0) {
         const int e = errno;
         ::unlinkat(targetFd.get(), name.constData(), 0);
+        // A target whose rename never replaces a file refuses to put the copy
+        // over the empty one too: SFTP's own rename fails on an existing name
+        // (sshfs says "not permitted"), and servers without OpenSSH's
+        // posix-rename and hard-link extensions offer nothing else. With the
+        // empty file gone the name is free, and a rename that cannot replace
+        // is just what the job needs: from here on copies are renamed
+        // straight to their names, and a name taken meanwhile makes it fail.
+        if ((e == EPERM || e == EEXIST) && ::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) == 0) {
+            naming = tNaming::RenameRefuses;
+            return {};
+        }
         return {e == EEXIST ? EIO : e, tFileOpStep::Publish};
     }
     return {};
@@ -2078,9 +2101,8 @@ void Engine::publish(std::vector<Pending> &data)
 
 // A moved file's copy is later known by its inode number. Where naming it
 // gives it another number (see namesKeepInode), the number its name has now
-// is the one to find again until the job ends, and the stamp kept for undo
-// leaves it out. The first named copy tells which kind of target this is,
-// so that elsewhere this costs one look.
+// is the one to find again until the job ends. The first named copy tells
+// which kind of target this is, so that elsewhere this costs one look.
 void Engine::learnNamedInode(Pending &p)
 {
     if (namesKeepInode == 1)

@@ -15,8 +15,9 @@ struct tFileStamp {
     bool known() const { return Size >= 0; }
     bool operator==(const tFileStamp &) const = default;
     // The file this stamp was taken of, unchanged, as it is now. An inode of
-    // 0 is not compared: the file system numbers names rather than files
-    // (a network share through sshfs), and the number changes by itself.
+    // 0 is not compared: the file system's numbers do not last (FUSE drivers
+    // such as exFAT's, FAT's and sshfs give a file another number once the
+    // system has forgotten it).
     bool matches(const tFileStamp &now) const
     {
         return Device == now.Device && (Inode == 0 || Inode == now.Inode) && Size == now.Size && MTimeNs == now.MTimeNs;

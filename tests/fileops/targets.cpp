@@ -8,6 +8,7 @@
 #include "FileOpSupport.h"
 #include "support/MountedFs.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <acl/libacl.h>
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
     const Case cases[] = {
         {Kind::Ext4, false}, {Kind::Xfs, false}, {Kind::Btrfs, false}, {Kind::Tmpfs, false},
         {Kind::ExfatFuse, true}, {Kind::FatFuse, true}, {Kind::NtfsFuse, false}, {Kind::Sshfs, false},
+        {Kind::SshfsPlain, false},
     };
     int tried = 0;
     for (const Case &c : cases) {
@@ -101,8 +103,8 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
             ASSERT_EQ(::lstat(o.FinalPath.constData(), &st), 0);
             const tFileStamp now = FileStampOf(st);
             EXPECT_TRUE(o.Published.matches(now)) << o.FinalPath.constData();
-            // Only a driver that numbers names, not files, leaves the number out.
-            EXPECT_EQ(o.Published.Inode == 0, c.kind == Kind::Sshfs) << o.FinalPath.constData();
+            // FUSE numbers do not last (see the undo test below): left out there.
+            EXPECT_EQ(o.Published.Inode == 0, tMountedFs::isFuseKind(c.kind)) << o.FinalPath.constData();
             published.push_back(o.Published);
             copiedTo.push_back(o.FinalPath);
         }
@@ -143,39 +145,49 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
     EXPECT_GT(tried, 0);
 }
 
-// A network share through sshfs numbers names, not files: a copy's number
-// changes when it is named and again whenever the system forgets the file
-// (here: a remount). A move there still checks each copy before its source
-// goes, and undo still finds the copies as the job left them, and a copy
-// changed since is still kept.
-TEST(FileOpTargets, UndoOnAShareWhoseNumbersChange)
+// FUSE drivers number files only while the system remembers them: exFAT's
+// and FAT's give a file another number once it was forgotten, and sshfs
+// also gives a copy another number when it is named. After a job onto each,
+// the system forgets its files (a remount, then the caches dropped): undo
+// still finds the copies and the moved file as the job left them, and a copy
+// changed since is still kept. On the share a move also checks each copy
+// before its source goes, whatever its number.
+TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
-    auto fs = mountFresh(Kind::Sshfs, 0);
-    if (!fs)
-        return;
-    Sources s;
-    const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
-    const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
-    const QByteArray to = sub(*fs, "share");
-    const tJobRecord copies = RecordOfJob(runJob(tFileOpKind::Copy, copied, to));
-    const tFileOpResult r = runJob(tFileOpKind::Move, moved, to);
-    ASSERT_EQ(r.count(tFileOpStatus::Done), 1) << r.Files[0].Reason.toStdString();
-    const tJobRecord move = RecordOfJob(r);
-    ASSERT_EQ(copies.Files.size(), 2u);
+    int tried = 0;
+    for (Kind kind : {Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        auto fs = mountFresh(kind, 0);
+        if (!fs)
+            continue;
+        ++tried;
+        Sources s;
+        const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
+        const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
+        const QByteArray to = sub(*fs, "share");
+        const tJobRecord copies = RecordOfJob(runJob(tFileOpKind::Copy, copied, to));
+        const tFileOpResult r = runJob(tFileOpKind::Move, moved, to);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 1) << r.Files[0].Reason.toStdString();
+        const tJobRecord move = RecordOfJob(r);
+        ASSERT_EQ(copies.Files.size(), 2u);
 
-    struct stat before {}, after {};
-    ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &before), 0);
-    QString err;
-    ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
-    ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
-    EXPECT_NE(before.st_ino, after.st_ino) << "the share kept its numbers: this tests nothing";
-    ASSERT_TRUE(writeFile(to + "/changed.txt", "changed on the share"));
+        struct stat before {}, after {};
+        ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &before), 0);
+        QString err;
+        ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
+        ::sync();
+        { QFile drop(QStringLiteral("/proc/sys/vm/drop_caches")); ASSERT_TRUE(drop.open(QIODevice::WriteOnly) && drop.write("2") == 1); }
+        ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
+        EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
+        ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
 
-    EXPECT_EQ(CheckForUndo(move.Files[0], tFileOpKind::Move), tUndoCheck::Ready);
-    EXPECT_EQ(UndoCopy(copies.Files[0]).first, tUndoCheck::Ready);
-    EXPECT_EQ(UndoCopy(copies.Files[1]).first, tUndoCheck::Changed);
-    EXPECT_FALSE(exists(to + "/kept.txt"));
-    EXPECT_EQ(readFile(to + "/changed.txt"), "changed on the share");
+        EXPECT_EQ(CheckForUndo(move.Files[0], tFileOpKind::Move), tUndoCheck::Ready);
+        EXPECT_EQ(UndoCopy(copies.Files[0]).first, tUndoCheck::Ready);
+        EXPECT_EQ(UndoCopy(copies.Files[1]).first, tUndoCheck::Changed);
+        EXPECT_FALSE(exists(to + "/kept.txt"));
+        EXPECT_EQ(readFile(to + "/changed.txt"), "changed since");
+    }
+    EXPECT_GT(tried, 0);
 }
 
 // The power goes (or the stick is pulled) right after a job says done: the
@@ -250,7 +262,8 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
     int tried = 0;
-    for (Kind kind : {Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs}) {
+    for (Kind kind : {Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
+                      Kind::SshfsPlain}) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
         auto fs = mountFresh(kind, 64ull << 20);
         if (!fs)
@@ -320,7 +333,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
                     collisionName = CollisionName(own, n) == finalName;
                 EXPECT_TRUE(collisionName) << finalName.constData() << " for " << own.constData();
                 EXPECT_TRUE(given.insert(finalName.toLower()).second || kind == Kind::Ext4 || kind == Kind::Btrfs
-                            || kind == Kind::Tmpfs || kind == Kind::NtfsFuse || kind == Kind::Sshfs)
+                            || kind == Kind::Tmpfs || kind == Kind::NtfsFuse || tMountedFs::isShareKind(kind))
                     << finalName.constData() << " given twice";
                 EXPECT_FALSE(before.count(finalName)) << finalName.constData() << " was taken";
                 EXPECT_TRUE(readFile(o.FinalPath) == data[src]) << finalName.constData() << " holds other data";

@@ -434,6 +434,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::NtfsFuse, "ntfs-3g", 16 * MiB, "mkntfs", "ntfs-3g"},
     {tMountedFs::Kind::Btrfs, "btrfs", 128 * MiB, "mkfs.btrfs", "mount"},
     {tMountedFs::Kind::Sshfs, "sshfs", 1 * MiB, nullptr, "sshfs"},
+    {tMountedFs::Kind::SshfsPlain, "sshfs-plain-sftp", 1 * MiB, nullptr, "sshfs"},
 };
 
 const KindInfo &info(tMountedFs::Kind kind)
@@ -470,6 +471,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
         return {"mkntfs", "-F", "-Q", "-q", image};
     case tMountedFs::Kind::Tmpfs:
     case tMountedFs::Kind::Sshfs:
+    case tMountedFs::Kind::SshfsPlain:
         break;
     }
     return {};
@@ -507,7 +509,12 @@ const char *tMountedFs::kindName(Kind kind)
 
 bool tMountedFs::isFuseKind(Kind kind)
 {
-    return kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::NtfsFuse || kind == Kind::Sshfs;
+    return kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::NtfsFuse || isShareKind(kind);
+}
+
+bool tMountedFs::isShareKind(Kind kind)
+{
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain;
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -528,7 +535,7 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
             return false;
         }
     }
-    if (kind == Kind::Sshfs && ::access(kSftpServer, X_OK) != 0) {
+    if (isShareKind(kind) && ::access(kSftpServer, X_OK) != 0) {
         setWhy(whyNot, QByteArray(k.name) + ": " + kSftpServer + " is not installed");
         return false;
     }
@@ -553,12 +560,12 @@ std::unique_ptr<tMountedFs> tMountedFs::mount(Kind kind, quint64 sizeBytes, QStr
 
     if (!fs->makeFolders(whyNot))
         return nullptr;
-    const bool hasImage = kind != Kind::Tmpfs && kind != Kind::Sshfs;
+    const bool hasImage = kind != Kind::Tmpfs && !isShareKind(kind);
     if (hasImage)
         fs->m_image = fs->m_root + "/image";
     if (!fs->startWatchdog(whyNot))
         return nullptr;
-    if (kind == Kind::Sshfs && !fs->makeShare(whyNot))
+    if (isShareKind(kind) && !fs->makeShare(whyNot))
         return nullptr;
 
     if (hasImage) {
@@ -604,7 +611,7 @@ bool tMountedFs::makeFolders(QString *whyNot)
 std::unique_ptr<tMountedFs> tMountedFs::mountImage(Kind kind, const QByteArray &imagePath,
                                                  QString *whyNot, const QByteArray &mountOptions)
 {
-    if (kind == Kind::Tmpfs || kind == Kind::Sshfs) {
+    if (kind == Kind::Tmpfs || isShareKind(kind)) {
         setWhy(whyNot, QByteArray(kindName(kind)) + " has no image");
         return nullptr;
     }
@@ -670,10 +677,15 @@ bool tMountedFs::mountNow(QString *whyNot)
         cmd << m_image << m_mountPoint;
         break;
     case Kind::Sshfs:
+    case Kind::SshfsPlain:
         // sshfs runs its "ssh" with its own options and the host after it;
         // "sh -c" gives those to the server as $0, $1, ..., which it ignores,
-        // and the server speaks SFTP on the pipe.
-        cmd = {"sshfs", "-o", joinOptions(QByteArray("ssh_command=sh -c ") + kSftpServer, m_options),
+        // and the server speaks SFTP on the pipe. sshfs splits the command
+        // at blanks, so the server's own arguments come through the
+        // environment.
+        cmd = {"env", "KOVRIN_SFTP_SERVER=" + QByteArray(kSftpServer)
+                          + (m_kind == Kind::SshfsPlain ? " -P hardlink,posix-rename" : ""),
+               "sshfs", "-o", joinOptions("ssh_command=sh -c $KOVRIN_SFTP_SERVER", m_options),
                "share:" + m_remote, m_mountPoint};
         break;
     }
@@ -877,6 +889,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
         break;
     case Kind::Tmpfs:
     case Kind::Sshfs:
+    case Kind::SshfsPlain:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;

@@ -30,11 +30,15 @@ public:
     // Sshfs: a folder of this machine mounted through sshfs, the driver of
     // SFTP shares, talking to the system's sftp-server through a pipe rather
     // than over ssh: the share's driver and protocol without a server.
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs };
+    // SshfsPlain: the same with a server that refuses OpenSSH's hard-link
+    // and posix-rename extensions, as servers that speak only the protocol
+    // itself do (its rename never replaces a file).
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
+    static bool isShareKind(Kind kind); // sshfs, either server
     // The smallest size mount() makes of this kind (xfs will not go below 300 MiB).
     static quint64 minimumSize(Kind kind);
     static bool isAvailable(Kind kind, QString *whyNot = nullptr);
