@@ -1853,9 +1853,15 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
         // empty file gone the name is free, and a rename that cannot replace
         // is just what the job needs: from here on copies are renamed
         // straight to their names, and a name taken meanwhile makes it fail.
-        if ((e == EPERM || e == EEXIST) && ::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) == 0) {
-            naming = tNaming::RenameRefuses;
-            return {};
+        if (e == EPERM || e == EEXIST) {
+            if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) == 0) {
+                naming = tNaming::RenameRefuses;
+                return {};
+            }
+            struct stat taken {};
+            if ((errno == EPERM || errno == EEXIST)
+                && ::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+                return {EEXIST, tFileOpStep::Publish}; // someone took the name in between: the next one
         }
         return {e == EEXIST ? EIO : e, tFileOpStep::Publish};
     }
