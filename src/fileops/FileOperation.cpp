@@ -1822,6 +1822,7 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
 {
     struct stat made {};
     int r = -1;
+    bool byName = false; // made was read through the name, as the check below would read it
     // A node made without opening it costs a FUSE driver one request where
     // an opened file costs three (create, flush, release).
     if (reserveByNode) {
@@ -1830,6 +1831,7 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
             return {EEXIST, tFileOpStep::Publish};
         if (r == 0 && ::fstatat(targetFd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) != 0)
             return {EEXIST, tFileOpStep::Publish};
+        byName = r == 0;
     }
     if (r != 0) {
         const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
@@ -1839,8 +1841,8 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
         r = ::fstat(fd, &made);
         ::close(fd);
     }
-    struct stat now {};
-    if (r != 0 || ::fstatat(targetFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+    struct stat now = made;
+    if (r != 0 || (!byName && ::fstatat(targetFd.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         || now.st_ino != made.st_ino || now.st_dev != made.st_dev || now.st_size != 0 || !S_ISREG(now.st_mode))
         return {EEXIST, tFileOpStep::Publish}; // taken meanwhile: it is someone else's now
     if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) != 0) {
