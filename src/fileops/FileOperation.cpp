@@ -447,6 +447,7 @@ private:
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
+    bool renameCanReplace();
     void dropPending(Pending &p);
     void park(Pending &p);
     void flush();
@@ -552,6 +553,7 @@ private:
     // yet. A FUSE driver that numbers paths rather than files (sshfs without
     // use_ino) gives the new name a number of its own.
     int namesKeepInode = -1;
+    int renameReplaces = -1;      // a plain rename puts a file over another here: -1 not probed yet
     tNaming naming = tNaming::RenameNoReplace;
     bool reserveByNode = true;    // the reserved name is made by mknod
     Clock::time_point batchStart{};
@@ -1851,11 +1853,12 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
         // A target whose rename never replaces a file refuses to put the copy
         // over the empty one too: SFTP's own rename fails on an existing name
         // (sshfs says "not permitted"), and servers without OpenSSH's
-        // posix-rename and hard-link extensions offer nothing else. With the
-        // empty file gone the name is free, and a rename that cannot replace
-        // is just what the job needs: from here on copies are renamed
-        // straight to their names, and a name taken meanwhile makes it fail.
-        if (e == EPERM || e == EEXIST) {
+        // posix-rename and hard-link extensions offer nothing else. Once a
+        // try with the job's own files shows that, the empty file goes and
+        // the name is free, and a rename that cannot replace is just what the
+        // job needs: from here on copies are renamed straight to their names,
+        // and a name taken meanwhile makes it fail.
+        if ((e == EPERM || e == EEXIST) && !renameCanReplace()) {
             if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) == 0) {
                 naming = tNaming::RenameRefuses;
                 return {};
@@ -1868,6 +1871,32 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
         return {e == EEXIST ? EIO : e, tFileOpStep::Publish};
     }
     return {};
+}
+
+// Whether a plain rename in the target puts a file over another, tried once
+// with two empty files of the job's own. Only where it cannot may a plain
+// rename name a copy: a driver's passing failure to replace must never turn
+// the job into one that overwrites.
+bool Engine::renameCanReplace()
+{
+    if (renameReplaces >= 0)
+        return renameReplaces == 1;
+    const QByteArray a = temporaryName(), b = temporaryName();
+    bool made = true;
+    for (const QByteArray &n : {a, b}) {
+        const int fd = ::openat(targetFd.get(), n.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        made = made && fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    struct stat st {};
+    const bool refused = made && ::renameat(targetFd.get(), a.constData(), targetFd.get(), b.constData()) != 0
+        && (errno == EPERM || errno == EEXIST) && ::fstatat(targetFd.get(), a.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(targetFd.get(), b.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::unlinkat(targetFd.get(), a.constData(), 0);
+    ::unlinkat(targetFd.get(), b.constData(), 0);
+    renameReplaces = refused ? 0 : 1; // unknown counts as "it can"
+    return !refused;
 }
 
 // One sync, waited for: the one under way, or else one of whatever was
