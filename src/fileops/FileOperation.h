@@ -13,7 +13,8 @@
 //   it is whole and on the disk ("durable before visible"); where the target
 //   has neither unnamed files, nor rename without replace, nor hard links, the
 //   name is reserved by an empty file of this job that the whole copy then
-//   replaces;
+//   replaces, or, where a rename there cannot replace a file at all (plain
+//   SFTP servers), the copy is simply renamed to its name;
 // - a moved source is removed only after its copy is published and on the
 //   disk, only while that copy is still there as published, and only while
 //   the source is still the file that was copied;
