@@ -176,7 +176,9 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         QString err;
         ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
         ::sync();
-        { QFile drop(QStringLiteral("/proc/sys/vm/drop_caches")); ASSERT_TRUE(drop.open(QIODevice::WriteOnly) && drop.write("2") == 1); }
+        QFile forget(QStringLiteral("/proc/sys/vm/drop_caches"));
+        ASSERT_TRUE(forget.open(QIODevice::WriteOnly) && forget.write("2") == 1 && forget.flush());
+        forget.close();
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
         EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
         ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
