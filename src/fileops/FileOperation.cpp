@@ -461,6 +461,7 @@ private:
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
     void learnNamedInode(Pending &p);
+    bool sameFuseCopy(const struct stat &now, const Pending &p) const;
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
     void markListedTwice(int i);
@@ -554,6 +555,7 @@ private:
     // use_ino) gives the new name a number of its own.
     int namesKeepInode = -1;
     int renameReplaces = -1;      // a plain rename puts a file over another here: -1 not probed yet
+    bool linkWorked = false;      // a copy was named by a link in this target
     tNaming naming = tNaming::RenameNoReplace;
     bool reserveByNode = true;    // the reserved name is made by mknod
     Clock::time_point batchStart{};
@@ -1771,10 +1773,15 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
             }
         } else if (naming == tNaming::Link) {
             r = ::linkat(fromDir, from.constData(), targetFd.get(), name.constData(), 0);
-            if (r != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK)) {
+            // Until a link has worked here, any refusal but "taken" means no
+            // links: drivers say so in many ways (rclone's cloud mounts with
+            // "input/output error"). A real fault fails the next rung too.
+            if (r != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK
+                           || (!linkWorked && errno != EEXIST))) {
                 naming = tNaming::Reserve;
                 continue;
             }
+            linkWorked = linkWorked || r == 0;
             if (r == 0 && ::unlinkat(fromDir, from.constData(), 0) != 0) {
                 const int e = errno;
                 ::unlinkat(targetFd.get(), name.constData(), 0);
@@ -2152,6 +2159,15 @@ void Engine::learnNamedInode(Pending &p)
     p.ino = st.st_ino;
 }
 
+// Some FUSE drivers change a file's number by themselves at any time (rclone
+// gives numbers that change within seconds): there the copy is still the one
+// published while it has the time it was stamped with after its sync, read
+// through the same driver.
+bool Engine::sameFuseCopy(const struct stat &now, const Pending &p) const
+{
+    return targetIsFuse && p.stamp.known() && FileStampOf(now).MTimeNs == p.stamp.MTimeNs;
+}
+
 // The names are on the disk: the copies are done. A moved source goes only
 // while its copy is still the one published and the source the one copied.
 void Engine::settle(std::vector<Pending> &names)
@@ -2164,8 +2180,8 @@ void Engine::settle(std::vector<Pending> &names)
         const QByteArray &src = req.Sources[p.index];
         struct stat copy {}, now {};
         Fail f;
-        if (::fstatat(targetFd.get(), p.name.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0
-            || copy.st_ino != p.ino || copy.st_size != p.size) {
+        if (::fstatat(targetFd.get(), p.name.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0 || copy.st_size != p.size
+            || (copy.st_ino != p.ino && !sameFuseCopy(copy, p))) {
             f = {ENOENT, tFileOpStep::CopyGone};
         } else if (::lstat(src.constData(), &now) != 0) {
             if (errno != ENOENT) // gone meanwhile: the durable copy is all there is, keep it

@@ -435,6 +435,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::Btrfs, "btrfs", 128 * MiB, "mkfs.btrfs", "mount"},
     {tMountedFs::Kind::Sshfs, "sshfs", 1 * MiB, nullptr, "sshfs"},
     {tMountedFs::Kind::SshfsPlain, "sshfs-plain-sftp", 1 * MiB, nullptr, "sshfs"},
+    {tMountedFs::Kind::Rclone, "rclone", 1 * MiB, nullptr, "rclone"},
 };
 
 const KindInfo &info(tMountedFs::Kind kind)
@@ -472,6 +473,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::Tmpfs:
     case tMountedFs::Kind::Sshfs:
     case tMountedFs::Kind::SshfsPlain:
+    case tMountedFs::Kind::Rclone:
         break;
     }
     return {};
@@ -514,7 +516,7 @@ bool tMountedFs::isFuseKind(Kind kind)
 
 bool tMountedFs::isShareKind(Kind kind)
 {
-    return kind == Kind::Sshfs || kind == Kind::SshfsPlain;
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone;
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -535,7 +537,7 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
             return false;
         }
     }
-    if (isShareKind(kind) && ::access(kSftpServer, X_OK) != 0) {
+    if ((kind == Kind::Sshfs || kind == Kind::SshfsPlain) && ::access(kSftpServer, X_OK) != 0) {
         setWhy(whyNot, QByteArray(k.name) + ": " + kSftpServer + " is not installed");
         return false;
     }
@@ -687,6 +689,13 @@ bool tMountedFs::mountNow(QString *whyNot)
                           + (m_kind == Kind::SshfsPlain ? " -P hardlink,posix-rename" : ""),
                "sshfs", "-o", joinOptions("ssh_command=sh -c $KOVRIN_SFTP_SERVER", m_options),
                "share:" + m_remote, m_mountPoint};
+        break;
+    case Kind::Rclone:
+        // Its own background process; no configuration file is needed for
+        // a local folder.
+        cmd = {"rclone", "mount", "--daemon", "--config", "/dev/null", m_remote, m_mountPoint};
+        if (!m_options.isEmpty())
+            cmd << "-o" << m_options;
         break;
     }
     const RunResult r = run(cmd);
@@ -890,6 +899,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::Tmpfs:
     case Kind::Sshfs:
     case Kind::SshfsPlain:
+    case Kind::Rclone:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;

@@ -33,12 +33,14 @@ public:
     // SshfsPlain: the same with a server that refuses OpenSSH's hard-link
     // and posix-rename extensions, as servers that speak only the protocol
     // itself do (its rename never replaces a file).
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain };
+    // Rclone: a folder mounted through rclone, the driver people use for
+    // cloud storage, with its local folder as the "remote".
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
-    static bool isShareKind(Kind kind); // sshfs, either server
+    static bool isShareKind(Kind kind); // sshfs, either server, or rclone: a folder, no image
     // The smallest size mount() makes of this kind (xfs will not go below 300 MiB).
     static quint64 minimumSize(Kind kind);
     static bool isAvailable(Kind kind, QString *whyNot = nullptr);
@@ -119,5 +121,5 @@ private:
     bool m_mounted = false;
     int m_watchdogPipe = -1;
     pid_t m_watchdog = 0;
-    QByteArray m_remote; // sshfs: the folder shared
+    QByteArray m_remote; // sshfs, rclone: the folder shared
 };
