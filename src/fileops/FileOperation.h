@@ -123,7 +123,7 @@ struct tFileOpOutcome {
     QString Reason;                          // Failed: the system's text for Error, or the engine's for Step
     tFileStamp Published;                    // Done: the file at FinalPath as the job left it (not followed
                                              // if it is a link); unknown when it could not be read back;
-                                             // inode 0 on FUSE targets, whose numbers do not last
+                                             // inode 0 on FUSE targets, whose numbers and devices do not last
 };
 
 struct tFileOpResult {

@@ -15,12 +15,14 @@ struct tFileStamp {
     bool known() const { return Size >= 0; }
     bool operator==(const tFileStamp &) const = default;
     // The file this stamp was taken of, unchanged, as it is now. An inode of
-    // 0 is not compared: the file system's numbers do not last (FUSE drivers
-    // such as exFAT's, FAT's and sshfs give a file another number once the
-    // system has forgotten it).
+    // 0 says that neither the number nor the device lasts, and neither is
+    // compared: FUSE drivers such as exFAT's, FAT's and sshfs give a file
+    // another number once the system has forgotten it, and a stick or share
+    // mounted again gets another device number.
     bool matches(const tFileStamp &now) const
     {
-        return Device == now.Device && (Inode == 0 || Inode == now.Inode) && Size == now.Size && MTimeNs == now.MTimeNs;
+        const bool sameNumbers = Inode == 0 || (Device == now.Device && Inode == now.Inode);
+        return sameNumbers && Size == now.Size && MTimeNs == now.MTimeNs;
     }
 };
 

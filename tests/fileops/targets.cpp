@@ -148,11 +148,12 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 
 // FUSE drivers number files only while the system remembers them: exFAT's
 // and FAT's give a file another number once it was forgotten, and sshfs
-// also gives a copy another number when it is named. After a job onto each,
-// the system forgets its files (a remount, then the caches dropped): undo
-// still finds the copies and the moved file as the job left them, and a copy
-// changed since is still kept. On the share a move also checks each copy
-// before its source goes, whatever its number.
+// also gives a copy another number when it is named; a mount made again may
+// get another device number. After a job onto each, the system forgets its
+// files (a remount, then the caches dropped): undo still finds the copies
+// and the moved file as the job left them, and a copy changed since is
+// still kept. On the share a move also checks each copy before its source
+// goes, whatever its number.
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
     int tried = 0;
@@ -175,6 +176,10 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         struct stat before {}, after {};
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &before), 0);
         QString err;
+        // Another mount takes the device number meanwhile, as other sticks
+        // and shares do between a job and its undo.
+        ASSERT_TRUE(fs->unmount(&err)) << err.toStdString();
+        const auto other = mountFresh(Kind::Tmpfs, 1 << 20);
         ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
         ::sync();
         QFile forget(QStringLiteral("/proc/sys/vm/drop_caches"));
@@ -182,6 +187,9 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         forget.close();
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
         EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
+        if (kind != Kind::ExfatFuse) { // on its loop device, which may come back the same
+            EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
+        }
         ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
 
         EXPECT_EQ(CheckForUndo(move.Files[0], tFileOpKind::Move), tUndoCheck::Ready);
