@@ -460,7 +460,6 @@ private:
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
-    void learnNamedInode(Pending &p);
     bool sameFuseCopy(const struct stat &now, const Pending &p) const;
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
@@ -550,10 +549,6 @@ private:
 
     // The job's thread only.
     bool linkByDescriptor = true; // linkat(AT_EMPTY_PATH) needs CAP_DAC_READ_SEARCH; /proc otherwise
-    // Whether a copy keeps its inode number when it is named: -1 not seen
-    // yet. A FUSE driver that numbers paths rather than files (sshfs without
-    // use_ino) gives the new name a number of its own.
-    int namesKeepInode = -1;
     int renameReplaces = -1;      // a plain rename puts a file over another here: -1 not probed yet
     bool linkWorked = false;      // a copy was named by a link in this target
     tNaming naming = tNaming::RenameNoReplace;
@@ -1021,7 +1016,7 @@ void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
     // A FUSE driver mostly numbers files only while the system remembers
     // them (exFAT, FAT and SFTP shares give another number once the file was
     // forgotten), so undo does not compare the number there.
-    if (targetIsFuse || namesKeepInode == 0)
+    if (targetIsFuse)
         o.Published.Inode = 0;
     finishFile(i);
 }
@@ -2126,8 +2121,6 @@ void Engine::publish(std::vector<Pending> &data)
                 p.tmp.clear();
         }
         if (!f) {
-            if (p.removeSource || targetIsFuse)
-                learnNamedInode(p);
             if (p.out.get() >= 0)
                 --openCopies;
             p.out.reset();
@@ -2143,26 +2136,10 @@ void Engine::publish(std::vector<Pending> &data)
     }
 }
 
-// A moved file's copy is later known by its inode number. Where naming it
-// gives it another number (see namesKeepInode), the number its name has now
-// is the one to find again until the job ends. The first named copy tells
-// which kind of target this is, so that elsewhere this costs one look.
-void Engine::learnNamedInode(Pending &p)
-{
-    if (namesKeepInode == 1)
-        return;
-    struct stat st {};
-    if (::fstatat(targetFd.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_size != p.size)
-        return; // already gone or replaced: the check before the source goes will say so
-    if (namesKeepInode < 0)
-        namesKeepInode = st.st_ino == p.ino ? 1 : 0;
-    p.ino = st.st_ino;
-}
-
-// Some FUSE drivers change a file's number by themselves at any time (rclone
-// gives numbers that change within seconds): there the copy is still the one
-// published while it has the time it was stamped with after its sync, read
-// through the same driver.
+// FUSE drivers may give a file another number: sshfs when the copy is named
+// (it numbers names, not files), rclone by itself within seconds. There the
+// copy is still the one published while it has the time it was stamped with
+// after its sync, read through the same driver.
 bool Engine::sameFuseCopy(const struct stat &now, const Pending &p) const
 {
     return targetIsFuse && p.stamp.known() && FileStampOf(now).MTimeNs == p.stamp.MTimeNs;
