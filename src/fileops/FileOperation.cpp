@@ -2,6 +2,7 @@
 
 #include "fileops/CopyMetadata.h"
 #include "fileops/TargetFs.h"
+#include "fileops/TempNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -442,7 +443,7 @@ private:
     Fail makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t);
     int jobFolder(tCopyTools &t);
     void removeJobFolders();
-    QByteArray temporaryName() { return TempPrefix + QByteArray::number(self) + "-" + QByteArray::number(++tmpCounter) + TempSuffix; }
+    QByteArray temporaryName() { return TemporaryName(self, ++tmpCounter, ThisTemporaryHost()); }
     // moved: a file moved out of the target folder itself, which may keep its name.
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
@@ -1096,8 +1097,8 @@ void removeFolderOfFiles(int parent, const QByteArray &name)
 }
 
 // A job that was killed leaves its hidden temporaries behind where the target
-// has no unnamed files; their names carry the process id, so those of
-// processes that are gone are removed.
+// has no unnamed files. Their names say whose they are: those of processes
+// that are gone, and those of this computer's earlier boots, are removed.
 void Engine::removeStaleTemporaries()
 {
     const int fd = ::openat(targetFd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1114,16 +1115,18 @@ void Engine::removeStaleTemporaries()
         if (std::strncmp(n, TempPrefix, sizeof TempPrefix - 1) != 0)
             continue;
         const QByteArray name(n);
-        if (!name.endsWith(TempSuffix))
-            continue;
-        const QByteArray mid = name.mid(sizeof TempPrefix - 1, name.size() - int(sizeof TempPrefix - 1) - int(sizeof TempSuffix - 1));
-        const int dash = mid.indexOf('-');
-        bool ok = false;
-        const long pid = mid.left(dash).toLong(&ok);
-        if (!ok || dash <= 0 || pid <= 0 || pid == self)
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        pid_t pid = 0;
+        switch (TemporaryFate(name, ThisTemporaryHost(), &pid)) {
+        case tTemporaryFate::Keep:
+            break;
+        case tTemporaryFate::Remove:
             stale.push_back(name);
+            break;
+        case tTemporaryFate::AskProcess:
+            if (pid != self && ::kill(pid, 0) != 0 && errno == ESRCH)
+                stale.push_back(name);
+            break;
+        }
     }
     ::closedir(d);
     for (const QByteArray &name : stale)

@@ -1,5 +1,6 @@
 // The copy/move engine on real files in temporary folders.
 #include "fileops/FileOperation.h"
+#include "fileops/TempNames.h"
 #include "FileOpSupport.h"
 
 #include <QTemporaryDir>
@@ -698,15 +699,44 @@ TEST_F(Fixture, StaleTemporariesOfDeadJobsAreRemovedOthersKept)
     if (dead == 0)
         ::_exit(0);
     ::waitpid(dead, nullptr, 0);
-    const QByteArray staleName = ".kovrin-" + QByteArray::number(dead) + "-7.part";
-    const QByteArray liveName = ".kovrin-1-3.part"; // a process that is running
-    const QByteArray mineName = ".kovrin-" + QByteArray::number(::getpid()) + "-9.part";
-    for (const QByteArray &n : {staleName, liveName, mineName, QByteArray(".kovrin-notes.part")})
-        ASSERT_TRUE(writeFile(target + "/" + n, "partial"));
-    // A job folder of the dead job, with a copy left in it.
-    const QByteArray staleFolder = makeDir(target + "/.kovrin-" + QByteArray::number(dead) + "-8.part");
-    ASSERT_TRUE(writeFile(staleFolder + "/9", "partial"));
+    const tTemporaryHost here = ThisTemporaryHost();
+    ASSERT_EQ(here.Boot.size(), 8);
+    const bool knowsMachine = !here.Machine.isEmpty(); // some containers have no machine id
+    const tTemporaryHost earlierBoot{here.Machine, "0123abcd"}, otherComputer{"89abcdef", "0123abcd"};
+    const pid_t running = 1, me = ::getpid();
+    struct Case {
+        QByteArray name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {TemporaryName(dead, 7, here), false},
+        {TemporaryName(running, 3, here), true},
+        {TemporaryName(me, 9, here), true},
+        // Process numbers start again after a reboot: a running process now
+        // may carry the number of a job killed by a power cut.
+        {TemporaryName(running, 4, earlierBoot), !knowsMachine},
+        // A stick or share written by another computer: its job may be running.
+        {TemporaryName(dead, 5, otherComputer), true},
+        {TemporaryName(running, 6, otherComputer), true},
+        // Names from before the computer and boot were part of them.
+        {".kovrin-" + QByteArray::number(dead) + "-7.part", false},
+        {".kovrin-1-3.part", true},
+        // Not temporaries of a job.
+        {".kovrin-notes.part", true},
+        {".kovrin-" + QByteArray::number(dead) + "-7-xyz.part", true},
+        {".kovrin-" + QByteArray::number(dead) + "-7.txt", true},
+    };
+    std::vector<QByteArray> kept{"new.txt"};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeFile(target + "/" + c.name, "partial")) << c.name.constData();
+        if (c.kept)
+            kept.push_back(c.name);
+    }
+    // Job folders (FUSE targets) go with everything in them.
+    const QByteArray deadFolder = makeDir(target + "/" + TemporaryName(dead, 8, here));
+    ASSERT_TRUE(writeFile(deadFolder + "/9", "partial"));
     const tFileOpResult r = run(tFileOpKind::Copy, {src("s", "new.txt", "N")}, target);
     ASSERT_EQ(r.Files[0].Status, tFileOpStatus::Done);
-    EXPECT_EQ(listDir(target), (std::vector<QByteArray>{".kovrin-1-3.part", mineName, ".kovrin-notes.part", "new.txt"}));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(listDir(target), kept);
 }
