@@ -80,4 +80,20 @@ TEST(UriList, ReadsWhatFileManagersAndOtherListsHold)
                                      "file:///bad%2escape%zz", "file:///nul%00byte", "/plain/path/not/a/uri"}));
 }
 
+TEST(UriList, FilesCopiedInGnomeStyleFileManagers)
+{
+    const struct {
+        QByteArray clipboard, uris;
+    } cases[] = {
+        {"copy\nfile:///a\nfile:///b", "file:///a\nfile:///b"},
+        {"cut\r\nfile:///a\r\n", "file:///a\r\n"},
+        {"copy\n", ""},
+        {"file:///a\nfile:///b", ""}, // no verb line: not this form
+        {"copy", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UrisOfCopiedFiles(c.clipboard), c.uris) << c.clipboard.constData();
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // text/uri-list drops on the list and the source button (files, a folder tree
 // with a link loop, URIs that are no local files, missing files, a drop while
 // a load runs), rows dragged out, Add folder with its filter and Cancel, and
-// lists saved and opened again with names no text encoding survives.
+// lists saved and opened again with names no text encoding survives, and
+// files pasted from a file manager.
 #include "core/app/Settings.h"
 #include "core/collect/UriList.h"
 #include "core/texts/LangTexts.h"
@@ -15,6 +16,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -172,6 +174,47 @@ TEST_F(FilesIn, DropsThatAreNoLocalFilesAreReportedAndTheRestIsAdded)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->ListView->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(FilesIn, FilesCopiedInAFileManagerArePastedWithCtrlV)
+{
+    const QByteArray a = dir.write("a.txt", "1");
+    const QByteArray b = dir.write("b c.txt", "2");
+    const QByteArray uris = FileUri(a) + "\r\n" + FileUri(b) + "\r\n";
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    const struct {
+        const char *what;
+        QString format;
+        QByteArray data;
+        QSet<QByteArray> rows;
+    } cases[] = {
+        {"a URI list (KDE, GTK 4)", QStringLiteral("text/uri-list"), uris, {a, b}},
+        {"GNOME's copy", QStringLiteral("x-special/gnome-copied-files"), "copy\n" + FileUri(a) + "\n" + FileUri(b), {a, b}},
+        {"GNOME's cut", QStringLiteral("x-special/gnome-copied-files"), "cut\n" + FileUri(b), {b}},
+        {"text only", QStringLiteral("text/plain"), a, {}},
+        {"nothing", QString(), {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->ClearClick();
+        g_messages.clear();
+        auto *data = new QMimeData;
+        if (!c.format.isEmpty())
+            data->setData(c.format, c.data);
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(w.get(), Qt::Key_V, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(listed(), c.rows);
+        if (c.rows.isEmpty()) {
+            ASSERT_EQ(g_messages.size(), 1u);
+            EXPECT_EQ(g_messages[0].text, Tr(txtNoFilesToPaste));
+            EXPECT_EQ(g_messages[0].kind, mkInformation);
+        } else {
+            EXPECT_TRUE(g_messages.empty());
+        }
+    }
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(FilesIn, ADropWhileALoadRunsIsRefused)

@@ -119,6 +119,17 @@ tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName
     return out;
 }
 
+QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles)
+{
+    const qsizetype end = gnomeCopiedFiles.indexOf('\n');
+    if (end < 0)
+        return {};
+    const QByteArray verb = gnomeCopiedFiles.left(end).trimmed();
+    if (verb != "copy" && verb != "cut")
+        return {};
+    return gnomeCopiedFiles.mid(end + 1);
+}
+
 tUriListEntries DecodeUriList(const QByteArray &text)
 {
     return DecodeUriList(text, QSysInfo::machineHostName().toUtf8());

@@ -27,3 +27,9 @@ struct tUriListEntries {
 tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName);
 // The same with this machine's host name.
 tUriListEntries DecodeUriList(const QByteArray &text);
+
+// Files copied or cut in a GNOME-style file manager (Files, Nemo, Caja,
+// Thunar) reach the clipboard as "x-special/gnome-copied-files": a line
+// "copy" or "cut", then one URI a line. The URI lines, or nothing where the
+// text is not of that form.
+QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles);

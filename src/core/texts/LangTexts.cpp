@@ -249,6 +249,10 @@ const tLangText txtNoAnswer = {{"Kovrin files is already running, but it does no
     "Программа Kovrin files уже запущена, но не отвечает на сеансовой шине D-Bus, поэтому файлы ей не переданы."}};
 const tLangText txtHintDropFiles = {{" or drop files and folders here |",
     " или перетащите сюда файлы и папки |"}};
+const tLangText txtPasteFiles = {{"Paste files",
+    "Вставить файлы"}};
+const tLangText txtNoFilesToPaste = {{"The clipboard holds no files. Copy files in a file manager, then paste them here.",
+    "В буфере обмена нет файлов. Скопируйте файлы в файловом менеджере, затем вставьте их сюда."}};
 
 // Why a file did not arrive (copy/move engine).
 const tLangText txtFailChangedDuringCopy = {{"The file kept changing while it was being copied",

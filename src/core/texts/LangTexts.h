@@ -61,7 +61,8 @@ inline QString TrL(const tLangText &t) { return t[Language]; }
     X(txtAddFolder) X(txtOpenList) X(txtSaveList) X(txtFolderLabel) X(txtNameFilterLabel) \
     X(txtNameFilterPlaceholder) X(txtIncludeHidden) X(txtSearching) X(txtFilesFound) \
     X(txtSelectListToOpen) X(txtSaveListAs) X(txtFileLists) X(txtNotAdded) X(txtOnlyLocalFiles) \
-    X(txtListNotSaved) X(txtListNotRead) X(txtNoSessionBus) X(txtNoAnswer) X(txtHintDropFiles)
+    X(txtListNotSaved) X(txtListNotRead) X(txtNoSessionBus) X(txtNoAnswer) X(txtHintDropFiles) \
+    X(txtPasteFiles) X(txtNoFilesToPaste)
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_DESKTOP_ENTRIES(KOVRIN_DECLARE_ENTRY)

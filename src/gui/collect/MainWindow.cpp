@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -165,6 +166,7 @@ void TfrmKovrin::connectHandlers()
         {mnAbout, &TfrmKovrin::mnAboutClick},      {pmSelectAll, &TfrmKovrin::SelectAllClick},
         {mnAddFolder, &TfrmKovrin::AddFolderClick}, {mnOpenList, &TfrmKovrin::OpenListClick},
         {mnSaveList, &TfrmKovrin::SaveListClick},  {mnUndo, &TfrmKovrin::mnUndoClick},
+        {mnPaste, &TfrmKovrin::mnPasteClick},
         {pmDuplicate, &TfrmKovrin::DuplicateClick}, {pmDelete, &TfrmKovrin::DeleteClick},
         {pmOpenFile, &TfrmKovrin::pmOpenFileClick}, {pmOpenWith, &TfrmKovrin::pmOpenWithClick},
         {pmDump, &TfrmKovrin::pmDumpClick},        {pmProperties, &TfrmKovrin::pmPropertiesClick},
@@ -552,6 +554,7 @@ void TfrmKovrin::TakeLoad(tLoadResult &result)
 
 namespace {
 const QString UriListMime = QStringLiteral("text/uri-list");
+const QString GnomeCopiedFilesMime = QStringLiteral("x-special/gnome-copied-files");
 
 QString ListFilesFilter() { return Tr(txtFileLists) + QStringLiteral(" (*.uris)"); }
 } // namespace
@@ -632,6 +635,27 @@ void TfrmKovrin::FilesDropped(const QByteArray &uriList)
         ShowListMsg(list.Others, Tr(txtOnlyLocalFiles), mkError, ListMsgMaxLines);
     if (!list.LocalPaths.isEmpty())
         LoadFiles(list.LocalPaths);
+}
+
+void TfrmKovrin::mnPasteClick()
+{
+    if (Deferred([this] { mnPasteClick(); }) || RefusedWhileBusy())
+        return;
+    // File managers put their files on the clipboard as a URI list, as in a
+    // drop, or in GNOME's form; text alone is no files, as in a drop.
+    QByteArray uris;
+    if (const QMimeData *data = QApplication::clipboard()->mimeData()) {
+        if (data->hasFormat(UriListMime))
+            uris = data->data(UriListMime);
+        else if (data->hasFormat(GnomeCopiedFilesMime))
+            uris = UrisOfCopiedFiles(data->data(GnomeCopiedFilesMime));
+    }
+    const tUriListEntries list = DecodeUriList(uris);
+    if (list.LocalPaths.isEmpty() && list.Others.isEmpty()) {
+        ShowMsg(Tr(txtNoFilesToPaste), mkInformation);
+        return;
+    }
+    FilesDropped(uris);
 }
 
 bool TfrmKovrin::ListDragDrop(QEvent *e)

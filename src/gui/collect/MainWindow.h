@@ -101,6 +101,8 @@ public:
     void LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk = {});
     // A text/uri-list dropped on the list or the source button.
     void FilesDropped(const QByteArray &uriList);
+    // Files copied in a file manager, pasted with Ctrl+V.
+    void mnPasteClick();
     // Paths another start handed over: the window comes to the front and
     // loads them (at its first activation when it has not had one yet).
     void ReceivePaths(const QList<QByteArray> &paths);

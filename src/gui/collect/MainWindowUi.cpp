@@ -315,6 +315,8 @@ void TfrmKovrinUi::buildMenus(QWidget *form)
     submenu(nullptr, mnEdit, txtEdit, -1);
     mnUndo = item(mnEdit, txtUndo, -1, QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnEdit->addSeparator();
+    mnPaste = item(mnEdit, txtPasteFiles, -1, QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnEdit->addSeparator();
     mnSelectAll = item(mnEdit, txtSelectAll, miSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A));
     mnDuplicate = item(mnEdit, txtSelectDuplicates, miSelectDuplicates, QKeySequence(Qt::CTRL | Qt::Key_D));
     mnDelete = item(mnEdit, txtDeleteSelection, miDelete, QKeySequence(Qt::Key_Delete));

@@ -47,7 +47,7 @@ public:
             *mnByPath = nullptr, *mnByExt = nullptr, *mnByTime = nullptr, *mnBySize = nullptr,
             *mnUnsorted = nullptr, *mnLine = nullptr, *mnShow = nullptr, *mnVerify = nullptr, *mnInfo = nullptr,
             *mnAbout = nullptr;
-    QAction *mnAddFolder = nullptr, *mnOpenList = nullptr, *mnSaveList = nullptr, *mnUndo = nullptr;
+    QAction *mnAddFolder = nullptr, *mnOpenList = nullptr, *mnSaveList = nullptr, *mnUndo = nullptr, *mnPaste = nullptr;
     QAction *mnGoAction = nullptr, *mnLanguageAction = nullptr, *mnSortingAction = nullptr;
     QMenu *pmListView = nullptr, *pmGo = nullptr;
     QAction *pmCaption = nullptr, *pmSelectAll = nullptr, *pmDuplicate = nullptr, *pmDelete = nullptr,
