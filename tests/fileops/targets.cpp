@@ -252,6 +252,85 @@ TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
     EXPECT_GT(tried, 0);
 }
 
+// A stick pulled out or a share gone mid-move: the FUSE driver dies while
+// the job syncs a batch, and from then on every call on the target fails
+// with "not connected". The job ends without hanging; each file it reports
+// moved is on the stick or share with its data, every other source is still
+// where it was, whole, and nothing partial stands under a final name.
+TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
+{
+    struct KillAtSync : tFileOpSystem {
+        pid_t daemon = 0;
+        int killAt = 0;
+        std::atomic<int> calls{0};
+        void maybeKill()
+        {
+            if (++calls == killAt)
+                ::kill(daemon, SIGKILL);
+        }
+        int syncfs(int fd) override
+        {
+            maybeKill();
+            return tFileOpSystem::syncfs(fd);
+        }
+        int fsync(int fd) override
+        {
+            maybeKill();
+            return tFileOpSystem::fsync(fd);
+        }
+    };
+    int tried = 0;
+    for (Kind kind : {Kind::ExfatFuse, Kind::Sshfs}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        auto fs = mountFresh(kind, 64ull << 20);
+        if (!fs)
+            continue;
+        ++tried;
+        ASSERT_NE(fs->daemonPid(), 0);
+        Sources s;
+        std::vector<QByteArray> moved, data;
+        for (unsigned i = 0; i < 300; ++i) {
+            data.push_back(content(i, 500 + (i % 7) * 3000));
+            moved.push_back(s.file("m", "f" + QByteArray::number(i) + ".dat", data.back()));
+        }
+        const QByteArray to = sub(*fs, "move");
+        auto sys = std::make_shared<KillAtSync>();
+        sys->daemon = fs->daemonPid();
+        // On the share each copy is fsynced, on the stick each batch synced.
+        sys->killAt = kind == Kind::Sshfs ? 200 : 3;
+        int questions = 0;
+        const tFileOpResult r = runJob(tFileOpKind::Move, moved, to, [&](const tFileOpError &) {
+            ++questions;
+            return tFileOpDecision::SkipAll;
+        }, sys);
+        ASSERT_GE(sys->calls.load(), sys->killAt) << "the driver was never killed";
+        EXPECT_LT(r.count(tFileOpStatus::Done), 300);
+        EXPECT_LE(questions, 1);
+
+        QString err;
+        ASSERT_TRUE(fs->killDaemonAndRemount(&err)) << err.toStdString();
+        std::set<QByteArray> published;
+        for (size_t i = 0; i < moved.size(); ++i) {
+            const tFileOpOutcome &o = r.Files[i];
+            if (o.Status == tFileOpStatus::Done) {
+                EXPECT_FALSE(exists(moved[i])) << moved[i].constData();
+                EXPECT_EQ(readFile(o.FinalPath), data[i]) << o.FinalPath.constData();
+                published.insert(o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1));
+            } else {
+                EXPECT_EQ(readFile(moved[i]), data[i]) << moved[i].constData();
+            }
+        }
+        // Whatever else stands there under a final name is some file whole.
+        for (const QByteArray &n : visibleNames(to)) {
+            if (published.count(n) || n.startsWith(".kovrin-"))
+                continue;
+            const int i = n.mid(1, n.indexOf('.') - 1).toInt();
+            EXPECT_EQ(readFile(to + "/" + n), data[size_t(i)]) << n.constData();
+        }
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // Seeded random lists on each kind: names that collide exactly and in
 // letter case, with their own collision names and with files already in the
 // target, the same file listed twice, moves from the disk and from within
