@@ -1,6 +1,7 @@
 // What the desktop hears of a job, on a private session bus (a dbus-daemon
 // this test starts and stops) with a listener in the notification server's
-// place that also watches the task bar's LauncherEntry signals.
+// place that also watches the task bar's LauncherEntry signals, and another
+// in the desktop portal's place that takes requests to stay awake.
 #include "core/app/AppName.h"
 #include "gui/collect/JobRunner.h"
 #include "gui/util/DesktopJobSignals.h"
@@ -11,9 +12,14 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -63,6 +69,55 @@ private:
     QDBusConnection m_bus;
 };
 
+// Owns org.freedesktop.portal.Desktop and answers Inhibit as the portal does,
+// with the request's path built from the caller's bus name and token (or,
+// as older portals did, a path of its own); records every Close of a
+// request.
+class tPortalListener : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    struct tInhibit {
+        uint flags = 0;
+        QString reason, handle;
+    };
+    std::vector<tInhibit> inhibits;
+    std::vector<QString> closed;
+    bool pathsOfItsOwn = false;
+
+    explicit tPortalListener(const QByteArray &address)
+        : m_bus(QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal")))
+    {
+        ok = m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
+                                         QDBusConnection::SubPath)
+            && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+    ~tPortalListener() override { QDBusConnection::disconnectFromBus(QStringLiteral("portal")); }
+    bool ok = false;
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.interface() == QLatin1String("org.freedesktop.portal.Inhibit") && message.member() == QLatin1String("Inhibit")) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(2));
+            QString sender = message.service().mid(1);
+            sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+            const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") +
+                                   (pathsOfItsOwn ? QStringLiteral("own/%1").arg(inhibits.size())
+                                                  : sender + QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString());
+            inhibits.push_back({message.arguments().value(1).toUInt(), options.value(QStringLiteral("reason")).toString(), handle});
+            return connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
+        }
+        if (message.interface() == QLatin1String("org.freedesktop.portal.Request") && message.member() == QLatin1String("Close")) {
+            closed.push_back(message.path());
+            return connection.send(message.createReply());
+        }
+        return false;
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
 // Lets the event loop run until the condition holds (or 10 s have passed).
 template <typename F>
 bool WaitFor(F condition)
@@ -80,11 +135,13 @@ protected:
     {
         ASSERT_FALSE(bus.address.isEmpty()) << "no dbus-daemon";
         ASSERT_TRUE(listener.ok);
+        ASSERT_TRUE(portal.ok);
     }
     void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("program")); }
     QDBusConnection programSide() { return QDBusConnection::connectToBus(QString::fromUtf8(bus.address), QStringLiteral("program")); }
     tPrivateBus bus;
     tDesktopListener listener{bus.address};
+    tPortalListener portal{bus.address};
 };
 
 // Only a job longer than ten seconds that ended while the user was in
@@ -144,6 +201,40 @@ TEST_F(DesktopSignals, TaskBarProgressInWholePercentsThenCleared)
     }
 }
 
+// While a job runs the desktop is asked not to suspend on idle nor to log
+// out, and once it ends the request is closed: also when it ends before the
+// portal has answered, and where the portal names the request otherwise.
+TEST_F(DesktopSignals, TheDesktopStaysAwakeWhileAJobRuns)
+{
+    for (const bool pathsOfItsOwn : {false, true}) {
+        SCOPED_TRACE(pathsOfItsOwn ? "a path of the portal's own" : "the path the caller knows");
+        portal.pathsOfItsOwn = pathsOfItsOwn;
+        portal.inhibits.clear();
+        portal.closed.clear();
+        for (const bool answeredFirst : {true, false}) {
+            tDesktopJobSignals desktop(programSide());
+            desktop.keepAwake(QStringLiteral("Copying files"));
+            desktop.keepAwake(QStringLiteral("Copying files")); // already asked
+            if (answeredFirst)
+                ASSERT_TRUE(WaitFor([&] { return portal.inhibits.size() == 1; }));
+            desktop.finished();
+        }
+        // Where the portal names the request otherwise, the request closed
+        // before its answer is closed again under the portal's name.
+        const size_t closes = pathsOfItsOwn ? 3 : 2;
+        ASSERT_TRUE(WaitFor([&] { return portal.closed.size() >= closes; }));
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+        ASSERT_EQ(portal.inhibits.size(), 2u);
+        EXPECT_EQ(portal.closed.size(), closes);
+        std::set<QString> closed(portal.closed.begin(), portal.closed.end());
+        for (const auto &inhibit : portal.inhibits) {
+            EXPECT_EQ(inhibit.flags, 1u | 4u); // logout and suspend
+            EXPECT_EQ(inhibit.reason, QStringLiteral("Copying files"));
+            EXPECT_TRUE(closed.count(inhibit.handle)) << inhibit.handle.toStdString();
+        }
+    }
+}
+
 // A real job run from a window: its progress reaches the session bus while
 // it runs, and the entry is cleared when it ends; no notification for a job
 // the user watched.
@@ -168,6 +259,10 @@ TEST_F(DesktopSignals, AJobShowsItsProgressOnTheSessionBus)
     EXPECT_DOUBLE_EQ(listener.updates.front().progress, 0.0);
     EXPECT_EQ(listener.updates.back().progress, 1.0);
     EXPECT_TRUE(listener.notes.empty()); // it would have come before the last update
+    ASSERT_TRUE(WaitFor([&] { return !portal.closed.empty(); }));
+    ASSERT_EQ(portal.inhibits.size(), 1u);
+    EXPECT_EQ(portal.inhibits[0].reason, QStringLiteral("Copying files"));
+    EXPECT_EQ(portal.closed, std::vector<QString>{portal.inhibits[0].handle});
 }
 
 } // namespace

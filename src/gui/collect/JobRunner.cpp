@@ -252,6 +252,7 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
     QElapsedTimer clock;
     clock.start();
     desktop.progress(0.0);
+    desktop.keepAwake(window.windowTitle());
     job.start();
     if (job.isRunning())
         loop.exec();

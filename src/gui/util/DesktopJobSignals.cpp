@@ -3,6 +3,9 @@
 #include "core/app/AppName.h"
 
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -15,7 +18,26 @@ QString LauncherEntryPath()
 {
     return QStringLiteral("/com/canonical/unity/launcherentry/") + QString::number(qHash(LauncherAppUri()));
 }
+
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+// The portal's Inhibit flags: logging out, and suspending.
+constexpr uint InhibitLogout = 1, InhibitSuspend = 4;
+
+void closePortalRequest(QDBusConnection bus, const QString &handle)
+{
+    bus.send(QDBusMessage::createMethodCall(PortalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
+                                            QStringLiteral("Close")));
+}
 } // namespace
+
+// The portal's request object that holds the inhibition. Its path is known
+// before the portal answers (the portal builds it from the caller's bus name
+// and a token of the caller's), so it can be closed without waiting; a portal
+// that answers with another path has that one closed too.
+struct tDesktopJobSignals::tInhibit {
+    QString handle;
+    bool released = false;
+};
 
 QString LauncherAppUri()
 {
@@ -25,6 +47,47 @@ QString LauncherAppUri()
 tDesktopJobSignals::tDesktopJobSignals(const QDBusConnection &bus) : m_bus(bus) {}
 
 tDesktopJobSignals::~tDesktopJobSignals() { finished(); }
+
+void tDesktopJobSignals::keepAwake(const QString &reason)
+{
+    if (m_inhibit || !m_bus.isConnected())
+        return;
+    static uint tokens = 0;
+    const QString token = QStringLiteral("kovrin_files_%1").arg(++tokens);
+    QString sender = m_bus.baseService().mid(1); // ":1.42" -> "1_42"
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    auto inhibit = std::make_shared<tInhibit>();
+    inhibit->handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
+    m_inhibit = inhibit;
+
+    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.freedesktop.portal.Inhibit"),
+                                                       QStringLiteral("Inhibit"));
+    QVariantMap options;
+    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("reason"), reason);
+    call << QString() << uint(InhibitLogout | InhibitSuspend) << options;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [inhibit, bus = m_bus](QDBusPendingCallWatcher *w) {
+        const QDBusPendingReply<QDBusObjectPath> reply = *w;
+        w->deleteLater();
+        if (reply.isError() || reply.value().path() == inhibit->handle)
+            return;
+        if (inhibit->released)
+            closePortalRequest(bus, reply.value().path());
+        else
+            inhibit->handle = reply.value().path();
+    });
+}
+
+void tDesktopJobSignals::letSleep()
+{
+    if (!m_inhibit)
+        return;
+    m_inhibit->released = true;
+    closePortalRequest(m_bus, m_inhibit->handle);
+    m_inhibit.reset();
+}
 
 void tDesktopJobSignals::sendProgress(double fraction, bool visible)
 {
@@ -51,6 +114,7 @@ void tDesktopJobSignals::progress(double fraction)
 
 void tDesktopJobSignals::finished()
 {
+    letSleep();
     if (m_shownPercent < 0)
         return;
     m_shownPercent = -1;
