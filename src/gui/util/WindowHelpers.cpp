@@ -75,7 +75,10 @@ void DrawIconScaled(const QIcon &icon, QLabel *image)
     QPixmap canvas(image->size().expandedTo(target).expandedTo(QSize(1, 1)));
     canvas.fill(Qt::transparent);
     if (!target.isEmpty()) {
-        const QPixmap src = icon.pixmap(iconSize);
+        // Drawn from the smallest stored picture that covers the target: the
+        // picture is the same, and a large one costs a few milliseconds to
+        // decode on the splash's way to the screen.
+        const QPixmap src = icon.pixmap(target.boundedTo(iconSize));
         QPainter p(&canvas);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(QRect(QPoint(0, 0), target), src);
