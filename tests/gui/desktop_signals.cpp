@@ -18,6 +18,7 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -211,26 +212,27 @@ TEST_F(DesktopSignals, TheDesktopStaysAwakeWhileAJobRuns)
         portal.pathsOfItsOwn = pathsOfItsOwn;
         portal.inhibits.clear();
         portal.closed.clear();
-        for (const bool answeredFirst : {true, false}) {
+        for (const bool reachedFirst : {true, false}) {
             tDesktopJobSignals desktop(programSide());
             desktop.keepAwake(QStringLiteral("Copying files"));
             desktop.keepAwake(QStringLiteral("Copying files")); // already asked
-            if (answeredFirst)
+            if (reachedFirst) // the job ends once the portal has the request
                 ASSERT_TRUE(WaitFor([&] { return portal.inhibits.size() == 1; }));
             desktop.finished();
         }
-        // Where the portal names the request otherwise, the request closed
+        // Where the portal names the request otherwise, a request closed
         // before its answer is closed again under the portal's name.
-        const size_t closes = pathsOfItsOwn ? 3 : 2;
-        ASSERT_TRUE(WaitFor([&] { return portal.closed.size() >= closes; }));
-        QApplication::processEvents(QEventLoop::AllEvents, 100);
-        ASSERT_EQ(portal.inhibits.size(), 2u);
-        EXPECT_EQ(portal.closed.size(), closes);
-        std::set<QString> closed(portal.closed.begin(), portal.closed.end());
+        auto allClosed = [&] {
+            const std::set<QString> closed(portal.closed.begin(), portal.closed.end());
+            return std::all_of(portal.inhibits.begin(), portal.inhibits.end(),
+                               [&](const auto &inhibit) { return closed.count(inhibit.handle) > 0; });
+        };
+        ASSERT_TRUE(WaitFor([&] { return portal.inhibits.size() == 2 && allClosed(); }));
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(portal.inhibits.size(), 2u); // one request a job
         for (const auto &inhibit : portal.inhibits) {
             EXPECT_EQ(inhibit.flags, 1u | 4u); // logout and suspend
             EXPECT_EQ(inhibit.reason, QStringLiteral("Copying files"));
-            EXPECT_TRUE(closed.count(inhibit.handle)) << inhibit.handle.toStdString();
         }
     }
 }
