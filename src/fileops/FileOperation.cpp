@@ -448,6 +448,7 @@ private:
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
+    int renameToFree(int fromDir, const QByteArray &from, const QByteArray &name);
     bool renameCanReplace();
     void dropPending(Pending &p);
     void park(Pending &p);
@@ -1786,13 +1787,7 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
                 return {e, tFileOpStep::Publish};
             }
         } else if (naming == tNaming::RenameRefuses) {
-            r = ::renameat(fromDir, from.constData(), targetFd.get(), name.constData());
-            if (r != 0 && (errno == EPERM || errno == EEXIST)) {
-                // Such a target says "not permitted" for a name that is taken.
-                const int e = errno;
-                struct stat taken {};
-                errno = ::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : e;
-            }
+            r = renameToFree(fromDir, from, name);
         } else {
             const Fail f = reserveAndReplace(fromDir, from, name);
             r = f ? -1 : 0;
@@ -1864,13 +1859,11 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
         // job needs: from here on copies are renamed straight to their names,
         // and a name taken meanwhile makes it fail.
         if ((e == EPERM || e == EEXIST) && !renameCanReplace()) {
-            if (::renameat(fromDir, from.constData(), targetFd.get(), name.constData()) == 0) {
+            if (renameToFree(fromDir, from, name) == 0) {
                 naming = tNaming::RenameRefuses;
                 return {};
             }
-            struct stat taken {};
-            if ((errno == EPERM || errno == EEXIST)
-                && ::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            if (errno == EEXIST)
                 return {EEXIST, tFileOpStep::Publish}; // someone took the name in between: the next one
         }
         return {e == EEXIST ? EIO : e, tFileOpStep::Publish};
@@ -1878,10 +1871,35 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
     return {};
 }
 
+// A plain rename to a name that is free, where the server's rename never
+// replaces a file. The FUSE library under sshfs still puts it over a file
+// that is open through this mount (it moves the open one aside and deletes
+// it once closed), so a name in use is looked at before; such a target says
+// "not permitted" for a name taken in between. Returns 0 or -1 with errno,
+// EEXIST for a name that is taken.
+int Engine::renameToFree(int fromDir, const QByteArray &from, const QByteArray &name)
+{
+    struct stat taken {};
+    if (::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    const int r = ::renameat(fromDir, from.constData(), targetFd.get(), name.constData());
+    if (r != 0 && (errno == EPERM || errno == EEXIST)) {
+        const int e = errno;
+        errno = ::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : e;
+    }
+    return r;
+}
+
 // Whether a plain rename in the target puts a file over another, tried once
 // with two empty files of the job's own. Only where it cannot may a plain
 // rename name a copy: a driver's passing failure to replace must never turn
-// the job into one that overwrites.
+// the job into one that overwrites. The files are made as the reserved names
+// are: a file just closed may still count as open for a FUSE driver (the
+// close reaches it later), and the FUSE library under sshfs lets a rename
+// replace an open file, which made this look, now and then, like a target
+// whose rename replaces (and the copy failed "not permitted").
 bool Engine::renameCanReplace()
 {
     if (renameReplaces >= 0)
@@ -1889,6 +1907,8 @@ bool Engine::renameCanReplace()
     const QByteArray a = temporaryName(), b = temporaryName();
     bool made = true;
     for (const QByteArray &n : {a, b}) {
+        if (reserveByNode && ::mknodat(targetFd.get(), n.constData(), S_IFREG | 0600, 0) == 0)
+            continue;
         const int fd = ::openat(targetFd.get(), n.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         made = made && fd >= 0;
         if (fd >= 0)

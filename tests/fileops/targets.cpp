@@ -201,6 +201,39 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
     EXPECT_GT(tried, 0);
 }
 
+// A file someone has open in the target keeps its name and its data. The
+// FUSE library under sshfs moves an open file aside before a plain rename
+// onto its name (and deletes it once closed), so that rename replaces it even
+// on a server whose own rename never does; the copy gets the next name.
+TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
+{
+    int tried = 0;
+    for (Kind kind : {Kind::Sshfs, Kind::SshfsPlain}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        auto fs = mountFresh(kind, 0);
+        if (!fs)
+            continue;
+        ++tried;
+        Sources s;
+        const QByteArray to = sub(*fs, "t");
+        ASSERT_TRUE(writeFile(to + "/open.txt", "in use"));
+        const int fd = ::open((to + "/open.txt").constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // The first copy finds how names are given on this share, the second
+        // meets the open file.
+        const tFileOpResult r =
+            runJob(tFileOpKind::Copy, {s.file("c", "first.txt", "first"), s.file("c", "open.txt", "copy")}, to);
+        EXPECT_EQ(readFile(to + "/open.txt"), "in use");
+        ::close(fd);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 2) << r.Files[0].Reason.toStdString() << " / "
+                                                   << r.Files[1].Reason.toStdString();
+        EXPECT_EQ(r.Files[1].FinalPath, to + "/open (2).txt");
+        EXPECT_EQ(readFile(to + "/open (2).txt"), "copy");
+        EXPECT_EQ(readFile(to + "/open.txt"), "in use");
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // The power goes (or the stick is pulled) right after a job says done: the
 // stick's image as its device holds it then has everything the job reported
 // done, whole, because a moved file's source is gone by then. A FUSE driver
@@ -352,11 +385,8 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
     int tried = 0;
-    // The plain SFTP share is left to the copy-and-move test: in one run of
-    // about 700 a copy there failed with "not permitted" for a reason not yet
-    // found, and these lists must not fail at random.
     for (Kind kind : {Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::Rclone}) {
+                      Kind::SshfsPlain, Kind::Rclone}) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
         auto fs = mountFresh(kind, 64ull << 20);
         if (!fs)
