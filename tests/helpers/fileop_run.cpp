@@ -9,17 +9,21 @@
 #include <thread>
 
 namespace {
-// Small steps with a pause: the job stays in the middle long enough to be killed there.
+// Small steps with a pause, one file after another: the job stays in the
+// middle long enough to be killed there, with some files already named and
+// one half copied. (With a worker per file, all of them would be half way at
+// once, and the whole job could end between two progress reports.)
+constexpr auto Pause = std::chrono::milliseconds(15);
 struct SlowSystem : tFileOpSystem {
     ssize_t copyRange(int in, int out, size_t len) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(Pause);
         return tFileOpSystem::copyRange(in, out, std::min<size_t>(len, 1 << 20));
     }
     ssize_t write(int fd, const void *b, size_t n) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return tFileOpSystem::write(fd, b, n);
+        std::this_thread::sleep_for(Pause);
+        return tFileOpSystem::write(fd, b, std::min<size_t>(n, 1 << 20));
     }
 };
 } // namespace
@@ -32,8 +36,10 @@ int main(int argc, char **argv)
     req.Operation = std::strcmp(argv[1], "move") == 0 ? tFileOpKind::Move : tFileOpKind::Copy;
     req.Target = argv[2];
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--slow") == 0)
+        if (std::strcmp(argv[i], "--slow") == 0) {
             req.System = std::make_shared<SlowSystem>();
+            req.Threads = 1;
+        }
         else
             req.Sources.push_back(argv[i]);
     }
