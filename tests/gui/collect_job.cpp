@@ -29,6 +29,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -466,6 +467,32 @@ TEST_F(CopyMoveTest, FileListedTwiceArrivesOnceAndTheSecondRowSaysWhyInTheUsersL
     EXPECT_EQ(out.failed[0].Reason, txtFailListedTwice[1]);
     EXPECT_EQ(ReadWholeFile(target + "/a.txt"), "1");
     EXPECT_EQ(QDir(QFile::decodeName(target)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A stick refuses some names: one in an old encoding (a Russian name in
+// CP1251 from an old archive) is told apart from one with a character
+// Windows forbids, in the user's language.
+TEST_F(CopyMoveTest, NamesAStickRefusesSayWhyInTheUsersLanguage)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::ExfatFuse, 0, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    const QByteArray oldEncoding = dir.write("s/\xEE\xF2\xF7\xB8\xF2.txt", "1"); // "отчёт" in CP1251
+    const QByteArray colon = dir.write("s/a:b.txt", "2");
+    const QByteArray plain = dir.write("s/plain.txt", "3");
+    load({oldEncoding, colon, plain});
+    ASSERT_EQ(window->model()->rowCount(), 3);
+    const int langIndex = LangIndex;
+    LangIndex = 1;
+    const tCopyMoveOutcome out = RunCopyMoveJob(window.get(), false, window->model()->store(), QFile::decodeName(fs->path()) + "/");
+    LangIndex = langIndex;
+    EXPECT_EQ(out.doneCount, 1);
+    ASSERT_EQ(out.failed.size(), 2u);
+    std::map<QByteArray, QString> reasons;
+    for (const auto &f : out.failed)
+        reasons[f.Path] = f.Reason;
+    EXPECT_EQ(reasons[oldEncoding], txtFailNameNotUtf8[1]);
+    EXPECT_EQ(reasons[colon], txtFailNameRefused[1]);
 }
 
 // A job that does not fit the target is refused before it starts, with both

@@ -216,8 +216,9 @@ TEST_F(DesktopSignals, TheDesktopStaysAwakeWhileAJobRuns)
             tDesktopJobSignals desktop(programSide());
             desktop.keepAwake(QStringLiteral("Copying files"));
             desktop.keepAwake(QStringLiteral("Copying files")); // already asked
-            if (reachedFirst) // the job ends once the portal has the request
+            if (reachedFirst) { // the job ends once the portal has the request
                 ASSERT_TRUE(WaitFor([&] { return portal.inhibits.size() == 1; }));
+            }
             desktop.finished();
         }
         // Where the portal names the request otherwise, a request closed

@@ -90,7 +90,7 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
                 ++out.doneCount;
                 out.doneRows.push_back(int(i));
             } else if (f.Status == tFileOpStatus::Failed) {
-                out.failed.push_back({f.Source, FileOpFailureText(f.Step, f.Reason)});
+                out.failed.push_back({f.Source, FileOpFailureText(f.Step, f.Reason, f.Source)});
             }
         }
         out.record = RecordOfJob(result);

@@ -17,16 +17,29 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QVBoxLayout>
 
-QString FileOpFailureText(tFileOpStep step, const QString &systemReason)
+namespace {
+bool IsUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+} // namespace
+
+QString FileOpFailureText(tFileOpStep step, const QString &systemReason, const QByteArray &source)
 {
     switch (step) {
+    case tFileOpStep::NameRefused:
+        if (!IsUtf8(source.mid(source.lastIndexOf('/') + 1)))
+            return Tr(txtFailNameNotUtf8);
+        return Tr(txtFailNameRefused);
     case tFileOpStep::ChangedDuringCopy: return Tr(txtFailChangedDuringCopy);
     case tFileOpStep::SourceChanged: return Tr(txtFailSourceChanged);
     case tFileOpStep::CopyGone: return Tr(txtFailCopyGone);
-    case tFileOpStep::NameRefused: return Tr(txtFailNameRefused);
     case tFileOpStep::TooLarge: return Tr(txtFailTooLarge);
     case tFileOpStep::ListedTwice: return Tr(txtFailListedTwice);
     case tFileOpStep::Verify: return Tr(txtFailVerify);
@@ -88,7 +101,7 @@ public:
         ReduceSystemMenu(this);
         auto *v = new QVBoxLayout(this);
         auto *text = new QLabel(this);
-        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), FileOpFailureText(e.Step, e.Reason)});
+        QString msg = FormatMsg(Tr(txtJobFailed), {QFile::decodeName(e.Source), FileOpFailureText(e.Step, e.Reason, e.Source)});
         msg.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         text->setText(msg);
         text->setWordWrap(true);

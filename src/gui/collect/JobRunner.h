@@ -15,8 +15,9 @@ tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest reques
 void ShowJobWindowLater(QWidget *window, QTimer &showLater);
 
 // Why a file failed, in the user's language where the engine named the
-// reason itself, otherwise the system's text it carries.
-QString FileOpFailureText(tFileOpStep step, const QString &systemReason);
+// reason itself, otherwise the system's text it carries. The source's path
+// tells a name in an old encoding from one with characters a drive refuses.
+QString FileOpFailureText(tFileOpStep step, const QString &systemReason, const QByteArray &source = {});
 
 // A size as the status bar shows it: "1,023 bytes", "3.52 MB".
 QString JobSizeText(qint64 bytes);

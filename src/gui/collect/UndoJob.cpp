@@ -187,7 +187,7 @@ void MoveBack(QWidget *owner, const tJobRecord &record, tUndoOutcome &out)
                     ++out.undone;
                     out.restored.append(o.FinalPath);
                 } else if (o.Status == tFileOpStatus::Failed) {
-                    out.notUndone.push_back({o.Source, FileOpFailureText(o.Step, o.Reason)});
+                    out.notUndone.push_back({o.Source, FileOpFailureText(o.Step, o.Reason, o.Source)});
                 } else { // left by a cancel
                     out.notUndone.push_back({o.Source, SysErrorText(ECANCELED)});
                     out.rest.Files.push_back(record.Files[size_t(files[k])]);
