@@ -26,6 +26,8 @@ tSpaceCheck CheckTargetSpace(tFileOpKind kind, const std::vector<struct stat> &s
     check.Known = true;
     const quint64 block = vfs.f_frsize ? vfs.f_frsize : (vfs.f_bsize ? vfs.f_bsize : 1);
     check.Free = quint64(vfs.f_bavail) * block;
+    // A size of nothing is no size: such a driver would refuse every job.
+    check.SpaceKnown = vfs.f_blocks > 0;
 
     std::set<std::pair<dev_t, ino_t>> seen;
     for (size_t i = 0; i < stats.size(); ++i) {

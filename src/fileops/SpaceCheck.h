@@ -13,8 +13,9 @@ struct tSpaceCheck {
     bool Known = false;        // the target could be examined; when not, the job itself reports why
     quint64 Needed = 0;        // what the job writes: each file's size rounded up to the target's block size
     quint64 Free = 0;          // what the target has free for this user
+    bool SpaceKnown = false;   // false where the file system reports no size at all (fusefat): the job finds out
     std::vector<int> TooLarge; // sources larger than the target's file system holds (FAT32: 4 GiB - 1)
-    bool fits() const { return !Known || Needed <= Free; }
+    bool fits() const { return !Known || !SpaceKnown || Needed <= Free; }
 };
 
 // From the sources' status as the job's first look took it (a copy's through

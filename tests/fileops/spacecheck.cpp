@@ -125,10 +125,30 @@ TEST(SpaceCheck, FilesTooLargeForFat32AreNamed)
             continue;
         const tSpaceCheck check = CheckTargetSpace(tFileOpKind::Copy, {small, huge, largest}, fs->path());
         ASSERT_TRUE(check.Known);
-        if (kind == Kind::FatFuse)
+        if (kind == Kind::FatFuse) {
             EXPECT_EQ(check.TooLarge, std::vector<int>{1});
-        else
+        } else {
             EXPECT_TRUE(check.TooLarge.empty());
-        EXPECT_FALSE(check.fits()); // 4 GiB onto 64 MiB in any case
+            EXPECT_FALSE(check.fits()); // 4 GiB onto 64 MiB
+        }
     }
+}
+
+// fusefat reports a size of nothing, all of it taken. Taken at its word the
+// check refused every job onto such a stick; a file system that reports no
+// size is left to the job, which fails only what does not fit.
+TEST(SpaceCheck, ATargetThatReportsNoSizeIsLeftToTheJob)
+{
+    auto fs = mountFresh(Kind::FatFuse, 64ull << 20);
+    ASSERT_TRUE(fs);
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(fs->path().constData(), &vfs), 0);
+    ASSERT_EQ(vfs.f_blocks, 0u) << "fusefat reports its size now; this case needs another driver";
+    QTemporaryDir disk;
+    const QByteArray small = disk.path().toUtf8() + "/small";
+    ASSERT_TRUE(writeFile(small, "s"));
+    const tSpaceCheck check = CheckTargetSpace(tFileOpKind::Copy, {small}, fs->path());
+    EXPECT_TRUE(check.Known);
+    EXPECT_FALSE(check.SpaceKnown);
+    EXPECT_TRUE(check.fits());
 }
