@@ -601,11 +601,7 @@ void TfrmKovrin::OpenListClick()
         ShowMsg(FormatMsg(Tr(txtListNotRead), {file}) + QLatin1Char('\r') + in.errorString(), mkError);
         return;
     }
-    const tUriListEntries list = DecodeUriList(in.readAll());
-    if (!list.Others.isEmpty())
-        ShowListMsg(list.Others, Tr(txtOnlyLocalFiles), mkError, ListMsgMaxLines);
-    if (!list.LocalPaths.isEmpty())
-        LoadFiles(list.LocalPaths);
+    LoadUriEntries(DecodeUriList(in.readAll()));
 }
 
 void TfrmKovrin::SaveListClick()
@@ -626,15 +622,19 @@ void TfrmKovrin::SaveListClick()
         ShowMsg(FormatMsg(Tr(txtListNotSaved), {file}) + QLatin1Char('\r') + out.errorString(), mkError);
 }
 
-void TfrmKovrin::FilesDropped(const QByteArray &uriList)
+void TfrmKovrin::LoadUriEntries(const tUriListEntries &list)
 {
-    if (RefusedWhileBusy())
-        return;
-    const tUriListEntries list = DecodeUriList(uriList);
     if (!list.Others.isEmpty())
         ShowListMsg(list.Others, Tr(txtOnlyLocalFiles), mkError, ListMsgMaxLines);
     if (!list.LocalPaths.isEmpty())
         LoadFiles(list.LocalPaths);
+}
+
+void TfrmKovrin::FilesDropped(const QByteArray &uriList)
+{
+    if (RefusedWhileBusy())
+        return;
+    LoadUriEntries(DecodeUriList(uriList));
 }
 
 void TfrmKovrin::mnPasteClick()
@@ -651,11 +651,10 @@ void TfrmKovrin::mnPasteClick()
             uris = UrisOfCopiedFiles(data->data(GnomeCopiedFilesMime));
     }
     const tUriListEntries list = DecodeUriList(uris);
-    if (list.LocalPaths.isEmpty() && list.Others.isEmpty()) {
+    if (list.LocalPaths.isEmpty() && list.Others.isEmpty())
         ShowMsg(Tr(txtNoFilesToPaste), mkInformation);
-        return;
-    }
-    FilesDropped(uris);
+    else
+        LoadUriEntries(list);
 }
 
 bool TfrmKovrin::ListDragDrop(QEvent *e)

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class QLineEdit;
+struct tUriListEntries;
 class QMenu;
 
 enum class tWorkMode { Opening, List };
@@ -136,6 +137,8 @@ private:
     void selectRanges(const std::vector<std::pair<int, int>> &ranges);
     void ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore);
     void TakeLoad(tLoadResult &result);
+    // The local files of a URI list into the list; the other URIs reported.
+    void LoadUriEntries(const tUriListEntries &list);
     // Works out a change of the list on a worker thread while the window
     // goes on (commands that come meanwhile wait, see Deferred), then takes
     // it, the selection following its rows.
