@@ -17,24 +17,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringDecoder>
+#include <QUtf8StringView>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-bool IsUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder(bytes);
-    return !decoder.hasError();
-}
-} // namespace
 
 QString FileOpFailureText(tFileOpStep step, const QString &systemReason, const QByteArray &source)
 {
     switch (step) {
     case tFileOpStep::NameRefused:
-        if (!IsUtf8(source.mid(source.lastIndexOf('/') + 1)))
+        if (!QUtf8StringView(source.mid(source.lastIndexOf('/') + 1)).isValidUtf8())
             return Tr(txtFailNameNotUtf8);
         return Tr(txtFailNameRefused);
     case tFileOpStep::ChangedDuringCopy: return Tr(txtFailChangedDuringCopy);
