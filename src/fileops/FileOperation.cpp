@@ -232,8 +232,6 @@ constexpr int ScanStep = 64;
 constexpr int BackgroundNice = 10;
 // Above this size a source is read with a larger read-ahead.
 constexpr qint64 SequentialFrom = 128 << 10;
-constexpr char TempPrefix[] = ".kovrin-";
-constexpr char TempSuffix[] = ".part";
 constexpr long FuseSuperMagic = 0x65735546;
 
 struct Fail {
@@ -1113,7 +1111,7 @@ void Engine::removeStaleTemporaries()
     std::vector<QByteArray> stale;
     while (dirent *e = ::readdir(d)) {
         const char *n = e->d_name;
-        if (std::strncmp(n, TempPrefix, sizeof TempPrefix - 1) != 0)
+        if (std::strncmp(n, TemporaryPrefix, sizeof TemporaryPrefix - 1) != 0)
             continue;
         const QByteArray name(n);
         pid_t pid = 0;
@@ -1153,7 +1151,7 @@ bool Engine::refusesWindowsNames()
         // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
         // drivers refuse it with ENOENT, EPERM or EINVAL alike, or accept a
         // trailing dot or blank that Windows could not open later.
-        const QByteArray probe = TempPrefix + QByteArray::number(self) + "-probe:" + TempSuffix;
+        const QByteArray probe = TemporaryPrefix + QByteArray::number(self) + "-probe:" + TemporarySuffix;
         const int fd = ::openat(targetFd.get(), probe.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);

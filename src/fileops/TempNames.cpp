@@ -5,8 +5,6 @@
 #include <QMessageAuthenticationCode>
 
 namespace {
-constexpr char Prefix[] = ".kovrin-";
-constexpr char Suffix[] = ".part";
 constexpr int TagDigits = 8;
 
 QByteArray readId(const char *path)
@@ -48,19 +46,19 @@ const tTemporaryHost &ThisTemporaryHost()
 
 QByteArray TemporaryName(pid_t pid, unsigned n, const tTemporaryHost &host)
 {
-    QByteArray name = Prefix + QByteArray::number(pid) + '-' + QByteArray::number(n);
+    QByteArray name = TemporaryPrefix + QByteArray::number(pid) + '-' + QByteArray::number(n);
     // An unknown part is written as zeros, which no hash stands for here.
     name += '-' + (host.Machine.isEmpty() ? QByteArray(TagDigits, '0') : host.Machine);
     name += host.Boot.isEmpty() ? QByteArray(TagDigits, '0') : host.Boot;
-    return name + Suffix;
+    return name + TemporarySuffix;
 }
 
 tTemporaryFate TemporaryFate(const QByteArray &name, const tTemporaryHost &here, pid_t *pid)
 {
-    if (!name.startsWith(Prefix) || !name.endsWith(Suffix))
+    if (!name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
         return tTemporaryFate::Keep;
     const QList<QByteArray> parts =
-        name.mid(sizeof Prefix - 1, name.size() - int(sizeof Prefix - 1) - int(sizeof Suffix - 1)).split('-');
+        name.mid(sizeof TemporaryPrefix - 1, name.size() - int(sizeof TemporaryPrefix - 1) - int(sizeof TemporarySuffix - 1)).split('-');
     bool ok = false;
     const long number = parts[0].toLong(&ok);
     if (!ok || number <= 0 || parts.size() < 2)

@@ -18,6 +18,8 @@ struct tTemporaryHost {
 const tTemporaryHost &ThisTemporaryHost();
 
 // ".kovrin-<pid>-<n>-<machine><boot>.part"
+inline constexpr char TemporaryPrefix[] = ".kovrin-";
+inline constexpr char TemporarySuffix[] = ".part";
 QByteArray TemporaryName(pid_t pid, unsigned n, const tTemporaryHost &host);
 
 enum class tTemporaryFate {
