@@ -30,15 +30,6 @@ void closePortalRequest(QDBusConnection bus, const QString &handle)
 }
 } // namespace
 
-// The portal's request object that holds the inhibition. Its path is known
-// before the portal answers (the portal builds it from the caller's bus name
-// and a token of the caller's), so it can be closed without waiting; a portal
-// that answers with another path has that one closed too.
-struct tDesktopJobSignals::tInhibit {
-    QString handle;
-    bool released = false;
-};
-
 QString LauncherAppUri()
 {
     return QStringLiteral("application://") + QString::fromLatin1(AppId) + QStringLiteral(".desktop");
@@ -56,9 +47,12 @@ void tDesktopJobSignals::keepAwake(const QString &reason)
     const QString token = QStringLiteral("kovrin_files_%1").arg(++tokens);
     QString sender = m_bus.baseService().mid(1); // ":1.42" -> "1_42"
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    auto inhibit = std::make_shared<tInhibit>();
-    inhibit->handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
-    m_inhibit = inhibit;
+    // The request's path is known before the portal answers (the portal
+    // builds it from the caller's bus name and a token of the caller's), so
+    // it can be closed without waiting; a portal that answers with another
+    // path has that one closed too, also after the job.
+    const QString predicted = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
+    m_inhibit = std::make_shared<QString>(predicted);
 
     QDBusMessage call = QDBusMessage::createMethodCall(PortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
                                                        QStringLiteral("org.freedesktop.portal.Inhibit"),
@@ -68,24 +62,24 @@ void tDesktopJobSignals::keepAwake(const QString &reason)
     options.insert(QStringLiteral("reason"), reason);
     call << QString() << uint(InhibitLogout | InhibitSuspend) << options;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [inhibit, bus = m_bus](QDBusPendingCallWatcher *w) {
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        w->deleteLater();
-        if (reply.isError() || reply.value().path() == inhibit->handle)
-            return;
-        if (inhibit->released)
-            closePortalRequest(bus, reply.value().path());
-        else
-            inhibit->handle = reply.value().path();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [handle = std::weak_ptr<QString>(m_inhibit), predicted, bus = m_bus](QDBusPendingCallWatcher *w) {
+                         const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                         w->deleteLater();
+                         if (reply.isError() || reply.value().path() == predicted)
+                             return;
+                         if (const std::shared_ptr<QString> held = handle.lock())
+                             *held = reply.value().path();
+                         else // the job has ended meanwhile
+                             closePortalRequest(bus, reply.value().path());
+                     });
 }
 
 void tDesktopJobSignals::letSleep()
 {
     if (!m_inhibit)
         return;
-    m_inhibit->released = true;
-    closePortalRequest(m_bus, m_inhibit->handle);
+    closePortalRequest(m_bus, *m_inhibit);
     m_inhibit.reset();
 }
 

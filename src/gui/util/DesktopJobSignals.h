@@ -38,10 +38,9 @@ private:
     void sendProgress(double fraction, bool visible);
     void letSleep();
 
-    struct tInhibit;
     QDBusConnection m_bus;
     int m_shownPercent = -1; // -1: no progress shown
-    std::shared_ptr<tInhibit> m_inhibit; // while the desktop is asked to stay awake
+    std::shared_ptr<QString> m_inhibit; // the portal's request, while the desktop is asked to stay awake
 };
 
 // The entry docks know the program by: its desktop entry as an application URI.
