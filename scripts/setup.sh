@@ -3,8 +3,11 @@
 # configures and builds the program into build/. The copy/move engine's tests
 # make and mount real file systems (ext4, xfs, btrfs, exFAT and FAT through
 # FUSE, NTFS through ntfs-3g, SFTP shares through sshfs, served by the
-# sftp-server program alone: no ssh server is installed or started, and a
-# cloud mount through rclone), so their tools are here too; bc serves the
+# sftp-server program alone: no ssh server is installed or started, a
+# cloud mount through rclone, and a Windows share opened as GNOME opens it,
+# GVfs through gvfsd-fuse, served by a Samba server of the test's own on the
+# loopback interface, started only by the test), so their tools are here
+# too; bc serves the
 # file-operation benchmark script; xxHash hashes copies that are verified.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +20,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           dbus-daemon dbus-bin desktop-file-utils appstream
           libacl1-dev libattr1-dev
           e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs
-          fuse3 exfat-fuse fusefat ntfs-3g sshfs openssh-sftp-server rclone bc libxxhash-dev)
+          fuse3 exfat-fuse fusefat ntfs-3g sshfs openssh-sftp-server rclone
+          samba gvfs-daemons gvfs-backends gvfs-fuse libglib2.0-bin
+          bc libxxhash-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

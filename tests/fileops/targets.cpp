@@ -27,9 +27,13 @@ using Kind = tMountedFs::Kind;
 namespace {
 
 // A fresh file system of that kind; a failure to make one fails the test
-// (these machines have every kind) and gives null.
+// (these machines have every kind) and gives null. KOVRIN_TARGET_KINDS
+// ("gvfs-smb,exfat-fuse") keeps the tests to those kinds, for a hunt.
 std::unique_ptr<tMountedFs> mountFresh(Kind kind, quint64 size, const QByteArray &options = {})
 {
+    const QByteArray only = qgetenv("KOVRIN_TARGET_KINDS");
+    if (!only.isEmpty() && !only.split(',').contains(tMountedFs::kindName(kind)))
+        return nullptr;
     QString reason;
     auto fs = tMountedFs::mount(kind, size, &reason, options);
     if (!fs)
@@ -76,7 +80,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
     const Case cases[] = {
         {Kind::Ext4, false}, {Kind::Xfs, false}, {Kind::Btrfs, false}, {Kind::Tmpfs, false},
         {Kind::ExfatFuse, true}, {Kind::FatFuse, true}, {Kind::NtfsFuse, false}, {Kind::Sshfs, false},
-        {Kind::SshfsPlain, false}, {Kind::Rclone, false},
+        {Kind::SshfsPlain, false}, {Kind::Rclone, false}, {Kind::GvfsSmb, true},
     };
     int tried = 0;
     for (const Case &c : cases) {
@@ -157,7 +161,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
     int tried = 0;
-    for (Kind kind : {Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain}) {
+    for (Kind kind : {Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb}) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
         auto fs = mountFresh(kind, 0);
         if (!fs)
@@ -187,7 +191,9 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         forget.close();
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
         EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
-        if (kind != Kind::ExfatFuse) { // on its loop device, which may come back the same
+        // exFAT is on its loop device, which may come back the same, and
+        // gvfsd-fuse's mount may get its old number back.
+        if (kind != Kind::ExfatFuse && kind != Kind::GvfsSmb) {
             EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
         }
         ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
@@ -208,7 +214,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 {
     int tried = 0;
-    for (Kind kind : {Kind::Sshfs, Kind::SshfsPlain}) {
+    for (Kind kind : {Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb}) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
         auto fs = mountFresh(kind, 0);
         if (!fs)
@@ -313,7 +319,7 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         }
     };
     int tried = 0;
-    for (Kind kind : {Kind::ExfatFuse, Kind::Sshfs}) {
+    for (Kind kind : {Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb}) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
         auto fs = mountFresh(kind, 64ull << 20);
         if (!fs)
@@ -329,8 +335,8 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         const QByteArray to = sub(*fs, "move");
         auto sys = std::make_shared<KillAtSync>();
         sys->daemon = fs->daemonPid();
-        // On the share each copy is fsynced, on the stick each batch synced.
-        sys->killAt = kind == Kind::Sshfs ? 200 : 3;
+        // On the shares each copy is fsynced, on the stick each batch synced.
+        sys->killAt = kind == Kind::ExfatFuse ? 3 : 200;
         int questions = 0;
         const tFileOpResult r = runJob(tFileOpKind::Move, moved, to, [&](const tFileOpError &) {
             ++questions;
@@ -386,7 +392,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
 
     int tried = 0;
     for (Kind kind : {Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::SshfsPlain, Kind::Rclone}) {
+                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb}) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
         auto fs = mountFresh(kind, 64ull << 20);
         if (!fs)
@@ -502,7 +508,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
 
     struct Case { Kind kind; bool refusesNames; bool refusesHuge; bool refusesCyrillic; };
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
-                          Case{Kind::Ext4, false, false, false}}) {
+                          Case{Kind::GvfsSmb, true, false, false}, Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);
         if (!fs)

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,7 +49,7 @@ void setWhy(QString *whyNot, const QByteArray &text)
 QByteArray findTool(const char *name)
 {
     QByteArrayList dirs = qgetenv("PATH").split(':');
-    dirs << "/usr/local/sbin" << "/usr/sbin" << "/sbin" << "/usr/bin" << "/bin";
+    dirs << "/usr/local/sbin" << "/usr/sbin" << "/sbin" << "/usr/bin" << "/bin" << "/usr/libexec";
     for (const QByteArray &dir : dirs) {
         if (dir.isEmpty())
             continue;
@@ -436,7 +438,127 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::Sshfs, "sshfs", 1 * MiB, nullptr, "sshfs"},
     {tMountedFs::Kind::SshfsPlain, "sshfs-plain-sftp", 1 * MiB, nullptr, "sshfs"},
     {tMountedFs::Kind::Rclone, "rclone", 1 * MiB, nullptr, "rclone"},
+    {tMountedFs::Kind::GvfsSmb, "gvfs-smb", 1 * MiB, nullptr, "gvfsd-fuse"},
 };
+
+// The other programs an SMB share through GVfs needs.
+const char *const kSmbTools[] = {"smbd", "dbus-daemon", "gvfsd", "gvfsd-smb", "gio"};
+
+// Every process started for an SMB share carries this in its environment,
+// whoever started it (the script, smbd, the session bus or gvfsd), with
+// the test's folder as its value: that finds them all when the share goes,
+// also after the test process died.
+const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
+
+// Starts the share: a Samba server on the loopback interface with its state
+// in the test's folder, a private session bus with gvfsd on it, gvfsd-fuse
+// on the mount point, and the share opened as a guest, as a user would open
+// it in the file manager. gio is retried until gvfsd is on the bus, and
+// gvfsd-fuse, which needs gvfsd there, starts after it. $1 the test's folder, $2 the mount point, $3 the
+// folder shared, $4 the server's port.
+const char kSmbStart[] = R"(set -e
+root=$1 mnt=$2 share=$3 port=$4
+export KOVRIN_MOUNTEDFS="$root" XDG_RUNTIME_DIR="$root/run" HOME="$root/home"
+mkdir -p "$root/smb/state" "$root/smb/lock" "$root/smb/private" "$root/smb/cache" "$root/run" "$HOME"
+chmod 700 "$root/run"
+cat > "$root/smb/smb.conf" <<END
+[global]
+  smb ports = $port
+  interfaces = lo
+  bind interfaces only = yes
+  disable netbios = yes
+  server role = standalone server
+  map to guest = Bad User
+  guest account = root
+  state directory = $root/smb/state
+  lock directory = $root/smb/lock
+  pid directory = $root/smb/lock
+  ncalrpc dir = $root/smb/lock/ncalrpc
+  private dir = $root/smb/private
+  cache directory = $root/smb/cache
+  log file = $root/smb/log
+  load printers = no
+  printcap name = /dev/null
+  disable spoolss = yes
+[share]
+  path = $share
+  read only = no
+  guest ok = yes
+  force user = root
+END
+smbd -D -s "$root/smb/smb.conf"
+# A bus that starts nothing by itself: the gvfsd a client would start there
+# puts a FUSE mount of its own in the runtime folder.
+cat > "$root/bus.conf" <<END
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$root/run</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+END
+DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --config-file="$root/bus.conf" --fork --print-address)
+export DBUS_SESSION_BUS_ADDRESS
+/usr/libexec/gvfsd --no-fuse </dev/null >/dev/null 2>&1 &
+tries=0
+until gio mount -a "smb://127.0.0.1:$port/share" </dev/null 2>/dev/null; do
+  tries=$((tries + 1))
+  [ $tries -lt 100 ] || exit 1
+  sleep 0.1
+done
+/usr/libexec/gvfsd-fuse "$mnt"
+# It learns of the share a moment after it is up.
+tries=0
+until [ -d "$mnt/smb-share:port=$port,server=127.0.0.1,share=share" ]; do
+  tries=$((tries + 1))
+  [ $tries -lt 200 ] || exit 1
+  sleep 0.05
+done
+)";
+
+// A TCP port on the loopback interface that nothing listens on just now.
+int freeLocalPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return port;
+}
+
+// Kills every process marked with the folder (see kHelperMark), again until
+// none is left, since a dying bus or gvfsd can still start one.
+void killMarkedProcesses(const QByteArray &root)
+{
+    const QByteArray mark = kHelperMark + root;
+    for (int pass = 0; pass < 10; ++pass) {
+        std::vector<pid_t> found;
+        for (const QString &e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool ok = false;
+            const pid_t pid = pid_t(e.toLong(&ok));
+            if (ok && pid != ::getpid()
+                && ReadWholeFile("/proc/" + e.toLatin1() + "/environ").split('\0').contains(mark))
+                found.push_back(pid);
+        }
+        if (found.empty())
+            return;
+        for (pid_t pid : found)
+            ::kill(pid, SIGKILL);
+        for (pid_t pid : found)
+            waitForExit(pid, 5s);
+    }
+}
 
 const KindInfo &info(tMountedFs::Kind kind)
 {
@@ -474,6 +596,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::Sshfs:
     case tMountedFs::Kind::SshfsPlain:
     case tMountedFs::Kind::Rclone:
+    case tMountedFs::Kind::GvfsSmb:
         break;
     }
     return {};
@@ -516,7 +639,7 @@ bool tMountedFs::isFuseKind(Kind kind)
 
 bool tMountedFs::isShareKind(Kind kind)
 {
-    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone;
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || kind == Kind::GvfsSmb;
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -540,6 +663,14 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
     if ((kind == Kind::Sshfs || kind == Kind::SshfsPlain) && ::access(kSftpServer, X_OK) != 0) {
         setWhy(whyNot, QByteArray(k.name) + ": " + kSftpServer + " is not installed");
         return false;
+    }
+    if (kind == Kind::GvfsSmb) {
+        for (const char *tool : kSmbTools) {
+            if (findTool(tool).isEmpty()) {
+                setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
+                return false;
+            }
+        }
     }
     const char *device = isFuseKind(kind) ? "/dev/fuse" : kind == Kind::Tmpfs ? nullptr : "/dev/loop-control";
     if (device && ::access(device, R_OK | W_OK) != 0) {
@@ -603,6 +734,7 @@ bool tMountedFs::makeFolders(QString *whyNot)
     }
     m_root = folder;
     m_mountPoint = folder + "/mnt";
+    m_path = m_mountPoint;
     if (::mkdir(m_mountPoint.constData(), 0755) != 0) {
         setWhy(whyNot, "mkdir " + m_mountPoint + ": " + errnoText(errno));
         return false;
@@ -697,6 +829,15 @@ bool tMountedFs::mountNow(QString *whyNot)
         if (!m_options.isEmpty())
             cmd << "-o" << m_options;
         break;
+    case Kind::GvfsSmb: {
+        // The same port after a remount, so that the share keeps its path.
+        if (m_port == 0)
+            m_port = freeLocalPort();
+        const QByteArray port = QByteArray::number(m_port);
+        cmd = {"sh", "-c", kSmbStart, "kovrin-mountedfs-smb", m_root, m_mountPoint, m_remote, port};
+        m_path = m_mountPoint + "/smb-share:port=" + port + ",server=127.0.0.1,share=share";
+        break;
+    }
     }
     const RunResult r = run(cmd);
     const std::vector<MountEntry> mounts = readMounts();
@@ -710,6 +851,7 @@ bool tMountedFs::mountNow(QString *whyNot)
         setWhy(whyNot, describeFailure(cmd, r) + (entry ? "" : " (nothing mounted)"));
         if (entry)
             ::umount2(m_mountPoint.constData(), MNT_DETACH);
+        stopHelpers();
         return false;
     }
     m_mounted = true;
@@ -761,6 +903,7 @@ bool tMountedFs::unmount(QString *whyNot)
         }
         m_daemon = 0;
     }
+    stopHelpers();
     if (!m_device.isEmpty()) {
         // The loop device goes away by itself with its last user; a remount
         // straight away must not find the old one still holding the image.
@@ -900,6 +1043,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::Sshfs:
     case Kind::SshfsPlain:
     case Kind::Rclone:
+    case Kind::GvfsSmb:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;
@@ -936,6 +1080,7 @@ int tMountedFs::sweepStale()
         if (!ownerIsGone(folder))
             continue;
         detachLoopsOf(tmp + '/' + folder + "/image");
+        killMarkedProcesses(tmp + '/' + folder);
         removeTree(tmp + '/' + folder);
     }
     return dropped;
@@ -953,6 +1098,9 @@ bool tMountedFs::startWatchdog(QString *whyNot)
         "IFS= read -r word\n"
         "umount -l \"$1\" 2>/dev/null\n"
         "for d in $(losetup -n -O NAME -j \"$2\" 2>/dev/null); do losetup -d \"$d\"; done\n"
+        "for p in /proc/[0-9]*; do\n"
+        "  grep -qsxzF \"KOVRIN_MOUNTEDFS=$3\" \"$p/environ\" && kill -9 \"${p#/proc/}\"\n"
+        "done\n"
         "rm -rf --one-file-system \"$3\"\n";
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -1016,5 +1164,11 @@ bool tMountedFs::makeShare(QString *whyNot)
 
 QString tMountedFs::pathString() const
 {
-    return QFile::decodeName(m_mountPoint);
+    return QFile::decodeName(m_path);
+}
+
+void tMountedFs::stopHelpers()
+{
+    if (m_kind == Kind::GvfsSmb)
+        killMarkedProcesses(m_root);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A real, freshly made file system mounted for the length of a test: a sparse
-// image in a temporary folder, formatted and mounted through the loop device or
-// a FUSE driver, a tmpfs, or a folder shared through sshfs (SFTP). The
-// copy/move engine meets these in the field (USB sticks in exFAT or FAT32
-// through FUSE, NTFS through ntfs-3g, ext4/xfs/btrfs disks, network shares),
+// image in a temporary folder, formatted and mounted through the loop device
+// or a FUSE driver, a tmpfs, or a folder shared through sshfs (SFTP), rclone
+// or GVfs (SMB). The copy/move engine meets these in the field (USB sticks in
+// exFAT or FAT32 through FUSE, NTFS through ntfs-3g, ext4/xfs/btrfs disks,
+// network shares),
 // and each one breaks a different assumption about links, renames, names,
 // inode numbers and durability, so the engine's tests run against the real
 // thing.
@@ -35,12 +36,16 @@ public:
     // itself do (its rename never replaces a file).
     // Rclone: a folder mounted through rclone, the driver people use for
     // cloud storage, with its local folder as the "remote".
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone };
+    // GvfsSmb: a Windows (SMB) share as GNOME and the desktops built on GVfs
+    // open it, and as every other program then sees it: a folder shared by
+    // a Samba server of its own on the loopback interface, opened by GVfs
+    // on a private session bus and reached through gvfsd-fuse.
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
-    static bool isShareKind(Kind kind); // sshfs, either server, or rclone: a folder, no image
+    static bool isShareKind(Kind kind); // sshfs, either server, rclone or SMB: a folder, no image
     // The smallest size mount() makes of this kind (xfs will not go below 300 MiB).
     static quint64 minimumSize(Kind kind);
     static bool isAvailable(Kind kind, QString *whyNot = nullptr);
@@ -73,7 +78,7 @@ public:
     Kind kind() const { return m_kind; }
     bool isFuse() const { return isFuseKind(m_kind); }
     bool isMounted() const { return m_mounted; }
-    QByteArray path() const { return m_mountPoint; } // native bytes
+    QByteArray path() const { return m_path; } // native bytes; for SMB the share in the mount
     QString pathString() const;
     QByteArray imagePath() const { return m_image; } // empty for tmpfs and sshfs
     // "/dev/loopN" for loop-backed kinds and exFAT, empty otherwise.
@@ -108,12 +113,15 @@ private:
     bool startWatchdog(QString *whyNot);
     void stopWatchdog();
     bool makeShare(QString *whyNot);
+    bool startSmbShare(QString *whyNot);
+    void stopHelpers();
 
     Kind m_kind = Kind::Tmpfs;
     quint64 m_size = 0;
     QByteArray m_options;
     QByteArray m_root;       // our temporary folder, removed at the end ("" when not ours)
     QByteArray m_mountPoint;
+    QByteArray m_path;
     QByteArray m_image;
     bool m_ownsImage = true;
     QByteArray m_device;
@@ -122,4 +130,5 @@ private:
     int m_watchdogPipe = -1;
     pid_t m_watchdog = 0;
     QByteArray m_remote; // sshfs, rclone: the folder shared
+    int m_port = 0;      // SMB: the server's port
 };
