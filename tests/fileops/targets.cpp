@@ -66,6 +66,19 @@ std::vector<QByteArray> visibleNames(const QByteArray &dir)
 // A folder in the mounted file system for one part of a test.
 QByteArray sub(const tMountedFs &fs, const char *name) { return makeDir(fs.path() + "/" + name); }
 
+// Runs a test's body on a fresh file system of each kind in turn, named in
+// its failures. A kind that cannot be made fails the test (see mountFresh),
+// and the other kinds still run.
+template <class Body>
+void onEachKind(std::initializer_list<Kind> kinds, quint64 size, Body &&body)
+{
+    for (Kind kind : kinds) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        if (auto fs = mountFresh(kind, size))
+            body(*fs, kind);
+    }
+}
+
 } // namespace
 
 // Copy and move onto every kind: same names from two folders, names that
@@ -76,19 +89,12 @@ QByteArray sub(const tMountedFs &fs, const char *name) { return makeDir(fs.path(
 // two-second times, which its FUSE driver shows only from the disk).
 TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 {
-    struct Case { Kind kind; bool ignoresCase; };
-    const Case cases[] = {
-        {Kind::Ext4, false}, {Kind::Xfs, false}, {Kind::Btrfs, false}, {Kind::Tmpfs, false},
-        {Kind::ExfatFuse, true}, {Kind::FatFuse, true}, {Kind::NtfsFuse, false}, {Kind::Sshfs, false},
-        {Kind::SshfsPlain, false}, {Kind::Rclone, false}, {Kind::GvfsSmb, true},
-    };
-    int tried = 0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(tMountedFs::kindName(c.kind));
-        auto fs = mountFresh(c.kind, 64ull << 20);
+    for (Kind kind : tMountedFs::allKinds()) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        const bool ignoresCase = kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::GvfsSmb;
+        auto fs = mountFresh(kind, 64ull << 20);
         if (!fs)
             continue;
-        ++tried;
         Sources s;
         const std::vector<QByteArray> copied = {
             s.file("one", "same.txt", "first"), s.file("two", "same.txt", "second"),
@@ -109,7 +115,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
             const tFileStamp now = FileStampOf(st);
             EXPECT_TRUE(o.Published.matches(now)) << o.FinalPath.constData();
             // FUSE numbers do not last (see the undo test below): left out there.
-            EXPECT_EQ(o.Published.Inode == 0, tMountedFs::isFuseKind(c.kind)) << o.FinalPath.constData();
+            EXPECT_EQ(o.Published.Inode == 0, tMountedFs::isFuseKind(kind)) << o.FinalPath.constData();
             published.push_back(o.Published);
             copiedTo.push_back(o.FinalPath);
         }
@@ -139,7 +145,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
         EXPECT_EQ(readFile(copyTo + "/same (2).txt"), "first");
         EXPECT_EQ(readFile(copyTo + "/same (3).txt"), "second");
         EXPECT_EQ(readFile(copyTo + "/Upper.TXT"), "upper");
-        EXPECT_EQ(readFile(copyTo + (c.ignoresCase ? "/upper (2).txt" : "/upper.txt")), "lower");
+        EXPECT_EQ(readFile(copyTo + (ignoresCase ? "/upper (2).txt" : "/upper.txt")), "lower");
         EXPECT_EQ(readFile(copyTo + "/big.bin"), content(7, 3 << 20));
         EXPECT_EQ(visibleNames(copyTo).size(), 6u); // no temporary, no placeholder left
         EXPECT_EQ(readFile(moveTo + "/from disk.dat"), content(8, 100 << 10));
@@ -147,7 +153,6 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
         EXPECT_EQ(readFile(moveTo + "/within (2).dat"), "moved within");
         EXPECT_EQ(visibleNames(moveTo).size(), 3u);
     }
-    EXPECT_GT(tried, 0);
 }
 
 // FUSE drivers number files only while the system remembers them: exFAT's
@@ -160,17 +165,11 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 // goes, whatever its number.
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
-    int tried = 0;
-    for (Kind kind : {Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb}) {
-        SCOPED_TRACE(tMountedFs::kindName(kind));
-        auto fs = mountFresh(kind, 0);
-        if (!fs)
-            continue;
-        ++tried;
+    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
         const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
-        const QByteArray to = sub(*fs, "share");
+        const QByteArray to = sub(fs, "share");
         const tJobRecord copies = RecordOfJob(runJob(tFileOpKind::Copy, copied, to));
         const tFileOpResult r = runJob(tFileOpKind::Move, moved, to);
         ASSERT_EQ(r.count(tFileOpStatus::Done), 1) << r.Files[0].Reason.toStdString();
@@ -182,19 +181,24 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         QString err;
         // Another mount takes the device number meanwhile, as other sticks
         // and shares do between a job and its undo.
-        ASSERT_TRUE(fs->unmount(&err)) << err.toStdString();
+        ASSERT_TRUE(fs.unmount(&err)) << err.toStdString();
         const auto other = mountFresh(Kind::Tmpfs, 1 << 20);
-        ASSERT_TRUE(fs->remount(&err)) << err.toStdString();
+        ASSERT_TRUE(fs.remount(&err)) << err.toStdString();
         ::sync();
         QFile forget(QStringLiteral("/proc/sys/vm/drop_caches"));
         ASSERT_TRUE(forget.open(QIODevice::WriteOnly) && forget.write("2") == 1 && forget.flush());
         forget.close();
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
-        EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
-        // exFAT is on its loop device, which may come back the same, and
-        // gvfsd-fuse's mount may get its old number back.
-        if (kind != Kind::ExfatFuse && kind != Kind::GvfsSmb) {
-            EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
+        // gvfsd-fuse numbers files in the order they are looked up, so the
+        // same steps after a remount give the same numbers, which mean
+        // nothing there all the same; its mount may get its old device
+        // number back, and exFAT is on its loop device, which may come back
+        // the same.
+        if (!tMountedFs::isGvfsKind(kind)) {
+            EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
+            if (kind != Kind::ExfatFuse) {
+                EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
+            }
         }
         ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
 
@@ -203,8 +207,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         EXPECT_EQ(UndoCopy(copies.Files[1]).first, tUndoCheck::Changed);
         EXPECT_FALSE(exists(to + "/kept.txt"));
         EXPECT_EQ(readFile(to + "/changed.txt"), "changed since");
-    }
-    EXPECT_GT(tried, 0);
+    });
 }
 
 // A file someone has open in the target keeps its name and its data. The
@@ -213,15 +216,9 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 // on a server whose own rename never does; the copy gets the next name.
 TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 {
-    int tried = 0;
-    for (Kind kind : {Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb}) {
-        SCOPED_TRACE(tMountedFs::kindName(kind));
-        auto fs = mountFresh(kind, 0);
-        if (!fs)
-            continue;
-        ++tried;
+    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
-        const QByteArray to = sub(*fs, "t");
+        const QByteArray to = sub(fs, "t");
         ASSERT_TRUE(writeFile(to + "/open.txt", "in use"));
         const int fd = ::open((to + "/open.txt").constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -236,8 +233,7 @@ TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
         EXPECT_EQ(r.Files[1].FinalPath, to + "/open (2).txt");
         EXPECT_EQ(readFile(to + "/open (2).txt"), "copy");
         EXPECT_EQ(readFile(to + "/open.txt"), "in use");
-    }
-    EXPECT_GT(tried, 0);
+    });
 }
 
 // The power goes (or the stick is pulled) right after a job says done: the
@@ -249,13 +245,7 @@ TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 // The folders were there, synced, before the job.
 TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
 {
-    int tried = 0;
-    for (Kind kind : {Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse}) {
-        SCOPED_TRACE(tMountedFs::kindName(kind));
-        auto fs = mountFresh(kind, 64ull << 20);
-        if (!fs)
-            continue;
-        ++tried;
+    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         std::vector<QByteArray> copied, moved;
         for (unsigned i = 0; i < 24; ++i) {
@@ -263,18 +253,18 @@ TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
             copied.push_back(s.file("c", name, content(i, 700 + i * 5000)));
             moved.push_back(s.file("m", name, content(100 + i, 900 + i * 7000)));
         }
-        sub(*fs, "copy");
-        sub(*fs, "move");
+        sub(fs, "copy");
+        sub(fs, "move");
         ::sync();
-        tFileOpResult r = runJob(tFileOpKind::Copy, copied, fs->path() + "/copy");
+        tFileOpResult r = runJob(tFileOpKind::Copy, copied, fs.path() + "/copy");
         ASSERT_EQ(r.count(tFileOpStatus::Done), 24) << r.Files[0].Reason.toStdString();
-        r = runJob(tFileOpKind::Move, moved, fs->path() + "/move");
+        r = runJob(tFileOpKind::Move, moved, fs.path() + "/move");
         ASSERT_EQ(r.count(tFileOpStatus::Done), 24) << r.Files[0].Reason.toStdString();
 
         QTemporaryDir keep;
         const QByteArray image = keep.path().toUtf8() + "/cut.img";
         QString err;
-        ASSERT_TRUE(fs->snapshotImage(image, &err)) << err.toStdString();
+        ASSERT_TRUE(fs.snapshotImage(image, &err)) << err.toStdString();
         QByteArray log;
         EXPECT_LE(tMountedFs::repairImage(kind, image, &log), 1) << log.constData(); // 0 clean, 1 repaired
         auto after = tMountedFs::mountImage(kind, image, &err);
@@ -287,8 +277,7 @@ TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
         // Nothing else, not even a hidden folder of the job: Windows shows those.
         EXPECT_EQ(visibleNames(after->path() + "/move").size(), 24u);
         EXPECT_EQ(visibleNames(after->path() + "/copy").size(), 24u);
-    }
-    EXPECT_GT(tried, 0);
+    });
 }
 
 // A stick pulled out or a share gone mid-move: the FUSE driver dies while
@@ -318,23 +307,17 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
             return tFileOpSystem::fsync(fd);
         }
     };
-    int tried = 0;
-    for (Kind kind : {Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb}) {
-        SCOPED_TRACE(tMountedFs::kindName(kind));
-        auto fs = mountFresh(kind, 64ull << 20);
-        if (!fs)
-            continue;
-        ++tried;
-        ASSERT_NE(fs->daemonPid(), 0);
+    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
+        ASSERT_NE(fs.daemonPid(), 0);
         Sources s;
         std::vector<QByteArray> moved, data;
         for (unsigned i = 0; i < 300; ++i) {
             data.push_back(content(i, 500 + (i % 7) * 3000));
             moved.push_back(s.file("m", "f" + QByteArray::number(i) + ".dat", data.back()));
         }
-        const QByteArray to = sub(*fs, "move");
+        const QByteArray to = sub(fs, "move");
         auto sys = std::make_shared<KillAtSync>();
-        sys->daemon = fs->daemonPid();
+        sys->daemon = fs.daemonPid();
         // On the shares each copy is fsynced, on the stick each batch synced.
         sys->killAt = kind == Kind::ExfatFuse ? 3 : 200;
         int questions = 0;
@@ -347,7 +330,7 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         EXPECT_LE(questions, 1);
 
         QString err;
-        ASSERT_TRUE(fs->killDaemonAndRemount(&err)) << err.toStdString();
+        ASSERT_TRUE(fs.killDaemonAndRemount(&err)) << err.toStdString();
         std::set<QByteArray> published;
         for (size_t i = 0; i < moved.size(); ++i) {
             const tFileOpOutcome &o = r.Files[i];
@@ -366,8 +349,7 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
             const int i = n.mid(1, n.indexOf('.') - 1).toInt();
             EXPECT_EQ(readFile(to + "/" + n), data[size_t(i)]) << n.constData();
         }
-    }
-    EXPECT_GT(tried, 0);
+    });
 }
 
 // Seeded random lists on each kind: names that collide exactly and in
@@ -390,20 +372,14 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     std::mt19937 rng(seed);
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
-    int tried = 0;
-    for (Kind kind : {Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb}) {
-        SCOPED_TRACE(tMountedFs::kindName(kind));
-        auto fs = mountFresh(kind, 64ull << 20);
-        if (!fs)
-            continue;
-        ++tried;
+    onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
+                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
             const tFileOpKind op = round % 2 ? tFileOpKind::Move : tFileOpKind::Copy;
             Sources s;
-            const QByteArray target = sub(*fs, ("t" + std::to_string(round)).c_str());
-            const QByteArray inside = sub(*fs, ("in" + std::to_string(round)).c_str());
+            const QByteArray target = sub(fs, ("t" + std::to_string(round)).c_str());
+            const QByteArray inside = sub(fs, ("in" + std::to_string(round)).c_str());
             // Files already there; on a target that ignores case some of
             // these creates find their name taken, which is as good.
             for (int k = 0; k < NameCount; ++k)
@@ -482,8 +458,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
             const std::vector<QByteArray> now = listDir(target);
             EXPECT_EQ(std::set<QByteArray>(now.begin(), now.end()), expected);
         }
-    }
-    EXPECT_GT(tried, 0);
+    });
 }
 
 // FAT and exFAT refuse some characters (the FUSE drivers with ENOENT or
@@ -508,7 +483,8 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
 
     struct Case { Kind kind; bool refusesNames; bool refusesHuge; bool refusesCyrillic; };
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
-                          Case{Kind::GvfsSmb, true, false, false}, Case{Kind::Ext4, false, false, false}}) {
+                          Case{Kind::GvfsSmb, true, false, false}, Case{Kind::GvfsSftp, false, false, false},
+                          Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);
         if (!fs)
@@ -593,7 +569,8 @@ TEST(FileOpTargets, PermissionsAclExtendedAttributesAndOwnerGoAlong)
     for (const Case &c : {Case{Kind::Ext4, "", true}, Case{Kind::Btrfs, "noacl", false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20, c.options);
-        ASSERT_TRUE(fs);
+        if (!fs)
+            continue;
         for (tFileOpKind op : {tFileOpKind::Copy, tFileOpKind::Move}) {
             SCOPED_TRACE(op == tFileOpKind::Copy ? "copy" : "move");
             const QByteArray to = sub(*fs, op == tFileOpKind::Copy ? "c" : "m");
@@ -638,7 +615,8 @@ TEST(FileOpTargets, SparseFileStaysSparse)
         ::close(fd);
     }
     auto tmpfs = mountFresh(Kind::Tmpfs, 32ull << 20); // smaller than the file: only the data fits
-    ASSERT_TRUE(tmpfs);
+    if (!tmpfs)
+        return;
     for (const QByteArray &to : {makeDir(s.root + "/t"), tmpfs->path()}) {
         SCOPED_TRACE(to.constData());
         const tFileOpResult r = runJob(tFileOpKind::Copy, {sparse}, to);

@@ -439,29 +439,38 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::SshfsPlain, "sshfs-plain-sftp", 1 * MiB, nullptr, "sshfs"},
     {tMountedFs::Kind::Rclone, "rclone", 1 * MiB, nullptr, "rclone"},
     {tMountedFs::Kind::GvfsSmb, "gvfs-smb", 1 * MiB, nullptr, "gvfsd-fuse"},
+    {tMountedFs::Kind::GvfsSftp, "gvfs-sftp", 1 * MiB, nullptr, "gvfsd-fuse"},
 };
 
-// The other programs an SMB share through GVfs needs.
-const char *const kSmbTools[] = {"smbd", "dbus-daemon", "gvfsd", "gvfsd-smb", "gio"};
+// The other programs a share through GVfs needs.
+const char *const kGvfsTools[] = {"dbus-daemon", "gvfsd", "gio"};
 
-// Every process started for an SMB share carries this in its environment,
+// Every process started for a GVfs share carries this in its environment,
 // whoever started it (the script, smbd, the session bus or gvfsd), with
 // the test's folder as its value: that finds them all when the share goes,
 // also after the test process died.
 const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 
-// Starts the share: a Samba server on the loopback interface with its state
-// in the test's folder, a private session bus with gvfsd on it, gvfsd-fuse
-// on the mount point, and the share opened as a guest, as a user would open
-// it in the file manager. gio is retried until gvfsd is on the bus, and
-// gvfsd-fuse, which needs gvfsd there, starts after it. $1 the test's folder, $2 the mount point, $3 the
-// folder shared, $4 the server's port.
-const char kSmbStart[] = R"(set -e
-root=$1 mnt=$2 share=$3 port=$4
+// Starts a share as GNOME's file manager opens it: a private session bus with
+// gvfsd on it, the share opened there, and gvfsd-fuse on the mount point, the
+// folder through which every other program reaches GVfs's shares. gio is
+// retried until gvfsd is on the bus, and gvfsd-fuse, which needs gvfsd there,
+// starts after it. $1 the test's folder, $2 the mount point, $3 the folder
+// shared, $4 "smb" or "sftp", $5 the SMB server's port.
+//   smb: a Samba server on the loopback interface with its state in the
+//     test's folder, the share opened as a guest.
+//   sftp: gvfsd-sftp runs "ssh" from the PATH. The one here answers its
+//     version question as OpenSSH does and then speaks SFTP on the pipe
+//     through the system's sftp-server, as for the sshfs kinds: the share's
+//     backend and protocol without an ssh server.
+const char kGvfsStart[] = R"(set -e
+root=$1 mnt=$2 share=$3 scheme=$4 port=$5
 export KOVRIN_MOUNTEDFS="$root" XDG_RUNTIME_DIR="$root/run" HOME="$root/home"
-mkdir -p "$root/smb/state" "$root/smb/lock" "$root/smb/private" "$root/smb/cache" "$root/run" "$HOME"
+mkdir -p "$root/run" "$HOME"
 chmod 700 "$root/run"
-cat > "$root/smb/smb.conf" <<END
+if [ "$scheme" = smb ]; then
+  mkdir -p "$root/smb/state" "$root/smb/lock" "$root/smb/private" "$root/smb/cache"
+  cat > "$root/smb/smb.conf" <<END
 [global]
   smb ports = $port
   interfaces = lo
@@ -486,7 +495,23 @@ cat > "$root/smb/smb.conf" <<END
   guest ok = yes
   force user = root
 END
-smbd -D -s "$root/smb/smb.conf"
+  smbd -D -s "$root/smb/smb.conf"
+  uri="smb://127.0.0.1:$port/share"
+  inside="$mnt/smb-share:port=$port,server=127.0.0.1,share=share"
+else
+  mkdir -p "$root/bin"
+  cat > "$root/bin/ssh" <<'END'
+#!/bin/sh
+for a in "$@"; do
+  if [ "$a" = -V ]; then echo "OpenSSH_9.2p1 Debian-2" >&2; exit 0; fi
+done
+exec /usr/lib/openssh/sftp-server
+END
+  chmod 755 "$root/bin/ssh"
+  export PATH="$root/bin:$PATH"
+  uri="sftp://127.0.0.1/"
+  inside="$mnt/sftp:host=127.0.0.1$share"
+fi
 # A bus that starts nothing by itself: the gvfsd a client would start there
 # puts a FUSE mount of its own in the runtime folder.
 cat > "$root/bus.conf" <<END
@@ -505,7 +530,7 @@ DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --config-file="$root/bus.conf" --fork --p
 export DBUS_SESSION_BUS_ADDRESS
 /usr/libexec/gvfsd --no-fuse </dev/null >/dev/null 2>&1 &
 tries=0
-until gio mount -a "smb://127.0.0.1:$port/share" </dev/null 2>/dev/null; do
+until gio mount -a "$uri" </dev/null 2>/dev/null; do
   tries=$((tries + 1))
   [ $tries -lt 100 ] || exit 1
   sleep 0.1
@@ -513,7 +538,7 @@ done
 /usr/libexec/gvfsd-fuse "$mnt"
 # It learns of the share a moment after it is up.
 tries=0
-until [ -d "$mnt/smb-share:port=$port,server=127.0.0.1,share=share" ]; do
+until [ -d "$inside" ]; do
   tries=$((tries + 1))
   [ $tries -lt 200 ] || exit 1
   sleep 0.05
@@ -597,6 +622,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::SshfsPlain:
     case tMountedFs::Kind::Rclone:
     case tMountedFs::Kind::GvfsSmb:
+    case tMountedFs::Kind::GvfsSftp:
         break;
     }
     return {};
@@ -637,9 +663,14 @@ bool tMountedFs::isFuseKind(Kind kind)
     return kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::NtfsFuse || isShareKind(kind);
 }
 
+bool tMountedFs::isGvfsKind(Kind kind)
+{
+    return kind == Kind::GvfsSmb || kind == Kind::GvfsSftp;
+}
+
 bool tMountedFs::isShareKind(Kind kind)
 {
-    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || kind == Kind::GvfsSmb;
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || isGvfsKind(kind);
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -660,12 +691,16 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
             return false;
         }
     }
-    if ((kind == Kind::Sshfs || kind == Kind::SshfsPlain) && ::access(kSftpServer, X_OK) != 0) {
+    if ((kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::GvfsSftp) && ::access(kSftpServer, X_OK) != 0) {
         setWhy(whyNot, QByteArray(k.name) + ": " + kSftpServer + " is not installed");
         return false;
     }
-    if (kind == Kind::GvfsSmb) {
-        for (const char *tool : kSmbTools) {
+    if (isGvfsKind(kind)) {
+        std::vector<const char *> tools(std::begin(kGvfsTools), std::end(kGvfsTools));
+        tools.push_back(kind == Kind::GvfsSmb ? "gvfsd-smb" : "gvfsd-sftp");
+        if (kind == Kind::GvfsSmb)
+            tools.push_back("smbd");
+        for (const char *tool : tools) {
             if (findTool(tool).isEmpty()) {
                 setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
                 return false;
@@ -829,13 +864,17 @@ bool tMountedFs::mountNow(QString *whyNot)
         if (!m_options.isEmpty())
             cmd << "-o" << m_options;
         break;
-    case Kind::GvfsSmb: {
+    case Kind::GvfsSmb:
+    case Kind::GvfsSftp: {
         // The same port after a remount, so that the share keeps its path.
         if (m_port == 0)
             m_port = freeLocalPort();
         const QByteArray port = QByteArray::number(m_port);
-        cmd = {"sh", "-c", kSmbStart, "kovrin-mountedfs-smb", m_root, m_mountPoint, m_remote, port};
-        m_path = m_mountPoint + "/smb-share:port=" + port + ",server=127.0.0.1,share=share";
+        const bool smb = m_kind == Kind::GvfsSmb;
+        cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote,
+               smb ? "smb" : "sftp", port};
+        m_path = m_mountPoint + (smb ? "/smb-share:port=" + port + ",server=127.0.0.1,share=share"
+                                     : "/sftp:host=127.0.0.1" + m_remote);
         break;
     }
     }
@@ -1044,6 +1083,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::SshfsPlain:
     case Kind::Rclone:
     case Kind::GvfsSmb:
+    case Kind::GvfsSftp:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;
@@ -1169,6 +1209,6 @@ QString tMountedFs::pathString() const
 
 void tMountedFs::stopHelpers()
 {
-    if (m_kind == Kind::GvfsSmb)
+    if (isGvfsKind(m_kind))
         killMarkedProcesses(m_root);
 }

@@ -36,16 +36,18 @@ public:
     // itself do (its rename never replaces a file).
     // Rclone: a folder mounted through rclone, the driver people use for
     // cloud storage, with its local folder as the "remote".
-    // GvfsSmb: a Windows (SMB) share as GNOME and the desktops built on GVfs
-    // open it, and as every other program then sees it: a folder shared by
-    // a Samba server of its own on the loopback interface, opened by GVfs
-    // on a private session bus and reached through gvfsd-fuse.
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb };
+    // GvfsSmb, GvfsSftp: a Windows (SMB) or SFTP share as GNOME and the
+    // desktops built on GVfs open it, and as every other program then sees
+    // it: a folder shared by a Samba server of its own on the loopback
+    // interface, or by the system's sftp-server through a pipe, opened by
+    // GVfs on a private session bus and reached through gvfsd-fuse.
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
-    static bool isShareKind(Kind kind); // sshfs, either server, rclone or SMB: a folder, no image
+    static bool isShareKind(Kind kind); // sshfs, either server, rclone or GVfs: a folder, no image
+    static bool isGvfsKind(Kind kind);
     // The smallest size mount() makes of this kind (xfs will not go below 300 MiB).
     static quint64 minimumSize(Kind kind);
     static bool isAvailable(Kind kind, QString *whyNot = nullptr);
@@ -130,5 +132,5 @@ private:
     int m_watchdogPipe = -1;
     pid_t m_watchdog = 0;
     QByteArray m_remote; // sshfs, rclone: the folder shared
-    int m_port = 0;      // SMB: the server's port
+    int m_port = 0;      // GVfs SMB: the server's port
 };
