@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -279,6 +280,36 @@ TEST_P(Fit, UndoWindowWithEachTitle)
         QApplication::processEvents();
         ExpectWhole(&w, name(("undo window \"" + std::string(title->s[0]) + "\"").c_str()));
     }
+}
+
+// Cancelled, with work that does not stop: the notice and its button show.
+TEST_P(Fit, UndoWindowWhenItsTargetDoesNotAnswer)
+{
+    std::atomic<bool> stop{false};
+    const auto wait = JobNoAnswerWait;
+    JobNoAnswerWait = std::chrono::milliseconds(1);
+    tUndoWindow w(nullptr, txtJobUndoing, stop, [] { return true; });
+    w.update(12, 200000);
+    w.show();
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == Tr(txtCancel))
+            b->click();
+    QElapsedTimer clock;
+    clock.start();
+    QLabel *notice = nullptr;
+    while (!notice && clock.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->isVisible() && l->text() == Tr(txtJobNoAnswer))
+                notice = l;
+    }
+    JobNoAnswerWait = wait;
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(stop.load());
+    QApplication::processEvents(); // the layout takes the new lines
+    ExpectWhole(&w, name("undo window with its target not answering"));
+    // The wrapped notice is shown whole.
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, Fit, ::testing::Values(0, 1),

@@ -1,8 +1,10 @@
 // The job's progress window as the user works it: Pause holds the job where
-// it is and says so, Resume finishes it.
+// it is and says so, Resume finishes it; a job stuck on a silent target can
+// be left by closing the program.
 #include "core/texts/LangTexts.h"
 #include "gui/collect/JobRunner.h"
 
+#include "support/MountedFs.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -103,4 +106,74 @@ TEST(JobProgressWindow, PauseHoldsTheJobAndSaysSoResumeFinishesIt)
     EXPECT_FALSE(r.Aborted);
     EXPECT_EQ(r.count(tFileOpStatus::Done), 6);
     EXPECT_EQ(QDir(QString::fromUtf8(request.Target)).entryList(QDir::Files | QDir::Hidden).size(), 6);
+}
+
+// A share that stops answering in the middle of a job (here its FUSE driver
+// is stopped): the job waits in a call to it and cannot stop on Cancel.
+// After a while the window says so and offers to close the program, which
+// ends the process (here replaced, so that the test goes on).
+TEST(JobProgressWindow, AJobWhoseTargetNoLongerAnswersOffersToCloseTheProgram)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::Sshfs, 0, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    ASSERT_NE(fs->daemonPid(), 0);
+    tTempDir dir;
+    tFileOpRequest request;
+    for (int i = 0; i < 3; ++i)
+        request.Sources.push_back(dir.write("s/f" + QByteArray::number(i), QByteArray(256 << 10, char('a' + i))));
+    request.Target = fs->path();
+    request.Operation = tFileOpKind::Move;
+
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{fs->daemonPid()};
+    ASSERT_EQ(::kill(fs->daemonPid(), SIGSTOP), 0);
+
+    const auto savedWait = JobNoAnswerWait;
+    const auto savedQuit = QuitWhileJobHangs;
+    JobNoAnswerWait = std::chrono::milliseconds(300);
+    bool quitAsked = false;
+    QuitWhileJobHangs = [&] {
+        quitAsked = true;
+        ::kill(fs->daemonPid(), SIGCONT); // the test goes on: the job may end now
+    };
+    bool cancelled = false, saidSo = false, quitBeforeCancel = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        QPushButton *quit = ButtonOf(w, Tr(txtJobCloseProgram));
+        if (!cancelled) {
+            quitBeforeCancel = quit && quit->isVisible();
+            if (QPushButton *cancel = ButtonOf(w, Tr(txtCancel))) {
+                cancel->click();
+                cancelled = true;
+            }
+        } else if (!quitAsked && quit && quit->isVisible()) {
+            saidSo = ShowsText(w, Tr(txtJobNoAnswer));
+            quit->click();
+        }
+    });
+    poll.start(10);
+    const tFileOpResult r = RunFileOperationWithProgress(nullptr, request);
+    poll.stop();
+    JobNoAnswerWait = savedWait;
+    QuitWhileJobHangs = savedQuit;
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(quitBeforeCancel) << "offered to close before anything was cancelled";
+    EXPECT_TRUE(saidSo);
+    EXPECT_TRUE(quitAsked);
+    EXPECT_TRUE(r.Aborted);
+    // Nothing was lost meanwhile: each source is either still there or moved whole.
+    for (size_t i = 0; i < request.Sources.size(); ++i) {
+        const QByteArray data(256 << 10, char('a' + int(i)));
+        if (r.Files[i].Status == tFileOpStatus::Done)
+            EXPECT_EQ(ReadWholeFile(r.Files[i].FinalPath), data);
+        else
+            EXPECT_EQ(ReadWholeFile(request.Sources[i]), data);
+    }
 }

@@ -330,3 +330,12 @@ const tLangText txtJobVerifying = {{"Reading the copies back from the disk and c
     "Копии читаются с диска и сравниваются с исходными файлами..."}};
 const tLangText txtFailVerify = {{"The copy read back from the disk differs from the original, so it was not kept",
     "Копия, прочитанная с диска, отличается от исходного файла, поэтому она не сохранена"}};
+// A cancelled job that has not stopped: its target no longer answers.
+const tLangText txtJobNoAnswer = {{"The target has not answered for a while: a share or drive may have stopped "
+    "responding, or a slow drive is still writing. The files done so far are in place and the others are still "
+    "where they were, so closing the program now loses nothing.",
+    "Цель давно не отвечает: сетевая папка или диск, возможно, перестали отвечать, или медленный диск ещё "
+    "записывает. Готовые файлы на месте, остальные там, где были, поэтому закрытие программы сейчас ничего не "
+    "потеряет."}};
+const tLangText txtJobCloseProgram = {{"Close the program",
+    "Закрыть программу"}};

@@ -10,6 +10,7 @@
 #include "gui/util/WindowHelpers.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <QUtf8StringView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 QString FileOpFailureText(tFileOpStep step, const QString &systemReason, const QByteArray &source)
 {
@@ -137,14 +140,21 @@ public:
             v->addWidget(w);
         auto *h = new QHBoxLayout;
         h->addStretch(1);
+        m_noAnswer = new tNoAnswerNotice(this, v, h, [job] { return job->isRunning(); });
         m_pause = new QPushButton(Tr(txtJobPause), this);
         h->addWidget(m_pause);
         m_cancel = new QPushButton(Tr(txtCancel), this);
         h->addWidget(m_cancel);
         v->addLayout(h);
         connect(m_pause, &QPushButton::clicked, this, [this] { setPaused(!m_job->isPaused()); });
-        connect(m_cancel, &QPushButton::clicked, this, [this] { m_job->cancel(); });
+        connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
         m_clock.start();
+    }
+
+    void cancel()
+    {
+        m_job->cancel();
+        m_noAnswer->cancelled();
     }
 
     // The copies stop between blocks; the time spent paused does not count
@@ -188,18 +198,58 @@ public:
     }
 
 protected:
-    void EscapeKey() override { m_job->cancel(); }
-    void reject() override { m_job->cancel(); }
+    void EscapeKey() override { cancel(); }
+    void reject() override { cancel(); }
 
 private:
     FileOperationJob *m_job;
     QLabel *m_file, *m_files, *m_bytes, *m_speed;
     QProgressBar *m_bar;
+    tNoAnswerNotice *m_noAnswer;
     QPushButton *m_pause, *m_cancel;
     QElapsedTimer m_clock, m_pausedSince;
     qint64 m_pausedMs = 0;
 };
 } // namespace
+
+std::chrono::milliseconds JobNoAnswerWait{15000};
+
+// Nothing of a job is lost by ending the process in its middle: a moved
+// source goes only after its copy is on the disk under its name, and hidden
+// temporaries left in the target are cleared by the next job there. The
+// settings are saved as they change. A thread waiting on a FUSE driver is
+// released by the process's end.
+std::function<void()> QuitWhileJobHangs = [] { std::_Exit(EXIT_FAILURE); };
+
+tNoAnswerNotice::tNoAnswerNotice(QWidget *window, QBoxLayout *lines, QBoxLayout *buttons,
+                                 std::function<bool()> running)
+    : QObject(window), m_running(std::move(running))
+{
+    m_text = new QLabel(window);
+    m_text->setWordWrap(true);
+    m_text->hide();
+    lines->addWidget(m_text);
+    m_quit = new QPushButton(Tr(txtJobCloseProgram), window);
+    m_quit->hide();
+    buttons->addWidget(m_quit);
+    connect(m_quit, &QPushButton::clicked, this, [] { QuitWhileJobHangs(); });
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, [this, window] {
+        if (!m_running())
+            return;
+        m_text->setText(Tr(txtJobNoAnswer));
+        m_text->show();
+        m_quit->show();
+        window->adjustSize(); // to the notice's lines
+        window->setWindowOpacity(1.0);
+    });
+}
+
+void tNoAnswerNotice::cancelled()
+{
+    if (!m_wait.isActive() && m_text->isHidden())
+        m_wait.start(JobNoAnswerWait);
+}
 
 void ShowJobWindowLater(QWidget *window, QTimer &showLater)
 {

@@ -4,10 +4,44 @@
 // per-file questions (Retry, Skip, Skip all, Cancel) in the user's language.
 #include "fileops/FileOperation.h"
 
-class QTimer;
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request);
+
+// After Cancel, how long the job may take to stop before its window says
+// that the target does not answer and offers to close the program, and what
+// closing it does (it ends the process at once). Tests shorten the one and
+// replace the other.
+extern std::chrono::milliseconds JobNoAnswerWait;
+extern std::function<void()> QuitWhileJobHangs;
+
+// A job stops between two steps of its work. One whose target no longer
+// answers (a share or drive gone silent) waits in a call to it that nothing
+// here can break off. A job window holds this notice, hidden: once the job
+// has not stopped JobNoAnswerWait after a cancel, it says so and offers to
+// close the program, which is safe at any moment of a job.
+class tNoAnswerNotice : public QObject {
+public:
+    // The text goes below the window's lines, the button beside its Cancel;
+    // `running` tells whether the job is still under way.
+    tNoAnswerNotice(QWidget *window, QBoxLayout *lines, QBoxLayout *buttons, std::function<bool()> running);
+    void cancelled(); // the user cancelled: the wait starts, once
+
+private:
+    QLabel *m_text;
+    QPushButton *m_quit;
+    QTimer m_wait;
+    std::function<bool()> m_running;
+};
 
 // Shows the window of a job modal at once, so that nothing else can be
 // clicked, but visible only after a moment (on `showLater`), so that a short

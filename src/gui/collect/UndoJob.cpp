@@ -32,7 +32,8 @@ QString UndoCheckText(tUndoCheck check)
     return {};
 }
 
-tUndoWindow::tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop)
+tUndoWindow::tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop,
+                         std::function<bool()> running)
     : tFramedDialog(parent), m_stop(stop)
 {
     setWindowTitle(Tr(title));
@@ -46,10 +47,17 @@ tUndoWindow::tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bo
     v->addWidget(m_bar);
     auto *h = new QHBoxLayout;
     h->addStretch(1);
+    m_noAnswer = new tNoAnswerNotice(this, v, h, std::move(running));
     auto *cancel = new QPushButton(Tr(txtCancel), this);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_stop.store(true); });
+    connect(cancel, &QPushButton::clicked, this, [this] { tUndoWindow::cancel(); });
     h->addWidget(cancel);
     v->addLayout(h);
+}
+
+void tUndoWindow::cancel()
+{
+    m_stop.store(true);
+    m_noAnswer->cancelled();
 }
 
 void tUndoWindow::update(int done, int total)
@@ -58,8 +66,8 @@ void tUndoWindow::update(int done, int total)
     m_bar->setValue(total > 0 ? int(1000LL * done / total) : 0);
 }
 
-void tUndoWindow::EscapeKey() { m_stop.store(true); }
-void tUndoWindow::reject() { m_stop.store(true); }
+void tUndoWindow::EscapeKey() { cancel(); }
+void tUndoWindow::reject() { cancel(); }
 
 namespace {
 // Runs `work` over `total` files on a thread of its own, so that the window
@@ -78,7 +86,7 @@ void RunBehindUndoWindow(QWidget *owner, const tLangText &title, int total,
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     {
-        tUndoWindow window(owner, title, stop);
+        tUndoWindow window(owner, title, stop, [&ended] { return !ended.load(); });
         window.update(0, total);
         QTimer showLater, poll;
         ShowJobWindowLater(&window, showLater);

@@ -6,10 +6,12 @@
 #include "core/texts/LangTexts.h"
 #include "fileops/JobUndo.h"
 #include "gui/collect/FailureReport.h"
+#include "gui/collect/JobRunner.h"
 #include "gui/util/KovrinWindow.h"
 
 #include <QList>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -33,7 +35,9 @@ QString UndoCheckText(tUndoCheck check);
 // once and shown only after a moment.
 class tUndoWindow : public tFramedDialog {
 public:
-    tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop);
+    // `running` tells whether the work is still under way (see tNoAnswerNotice).
+    tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bool> &stop,
+                std::function<bool()> running = [] { return false; });
     void update(int done, int total);
 
 protected:
@@ -41,7 +45,10 @@ protected:
     void reject() override;
 
 private:
+    void cancel();
+
     std::atomic<bool> &m_stop;
     QLabel *m_files;
     QProgressBar *m_bar;
+    tNoAnswerNotice *m_noAnswer;
 };
