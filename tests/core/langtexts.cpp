@@ -33,7 +33,7 @@ struct LanguageGuard {
 
 TEST(TextTable, EveryEntryHasBothLanguagesAndNoTextIsShared)
 {
-    ASSERT_EQ(AllEntries.size(), 124u);
+    ASSERT_EQ(AllEntries.size(), 125u);
     for (const auto &e : AllEntries) {
         ASSERT_NE(e.entry->s[0], nullptr) << e.name;
         ASSERT_NE(e.entry->s[1], nullptr) << e.name;

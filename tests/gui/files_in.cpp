@@ -13,6 +13,9 @@
 #include "gui/ui/ShadowLabel.h"
 #include "gui/util/FileDialogs.h"
 
+#include "gui/collect/JobRunner.h"
+
+#include "support/MountedFs.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -28,7 +31,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -298,6 +303,70 @@ TEST_F(FilesIn, AddFolderFiltersRemembersTheFilterAndCanBeCancelled)
     EXPECT_FALSE(w->IsBusy);
     EXPECT_FALSE(w->btnCancelLoad->isVisible());
     EXPECT_EQ(w->PanelPageControl->currentWidget(), w->pnlViewer);
+}
+
+// A folder search on a share that stops answering in its middle (its FUSE
+// driver is stopped) waits in a call to it, and Cancel cannot stop it: after
+// a while the window says so and offers to close the program (here replaced,
+// so that the test goes on). The search then ends as cancelled, adding
+// nothing.
+TEST_F(FilesIn, AFolderSearchOnAShareThatNoLongerAnswersOffersToCloseTheProgram)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::Sshfs, 0, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    for (int d = 0; d < 500; ++d) {
+        const QByteArray folder = fs->path() + "/d" + QByteArray::number(d);
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        QFile file(QFile::decodeName(folder + "/f.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    }
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{fs->daemonPid()};
+    // Whatever happens, the share answers again in the end.
+    QTimer::singleShot(30000, w.get(), [pid = fs->daemonPid()] { ::kill(pid, SIGCONT); });
+
+    const auto savedWait = JobNoAnswerWait;
+    const auto savedQuit = QuitWhileJobHangs;
+    JobNoAnswerWait = std::chrono::milliseconds(300);
+    bool quitAsked = false, saidSo = false;
+    QuitWhileJobHangs = [&] {
+        quitAsked = true;
+        ::kill(fs->daemonPid(), SIGCONT);
+    };
+    dialogs.folderAnswer = {fs->path(), QString(), true};
+    bool cancelled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        if (!cancelled) {
+            if (w->btnCancelLoad->isVisible()) { // the search is under way
+                ::kill(fs->daemonPid(), SIGSTOP);
+                QTest::mouseClick(w->btnCancelLoad, Qt::LeftButton);
+                cancelled = true;
+            }
+            return;
+        }
+        for (QLabel *l : w->pnlLoading->findChildren<QLabel *>())
+            if (l->isVisible() && l->text() == Tr(txtLoadNoAnswer))
+                saidSo = true;
+        for (QPushButton *b : w->pnlLoading->findChildren<QPushButton *>())
+            if (!quitAsked && b->isVisible() && b->text() == Tr(txtJobCloseProgram))
+                b->click();
+    });
+    watch.start(10);
+    w->AddFolderClick();
+    watch.stop();
+    JobNoAnswerWait = savedWait;
+    QuitWhileJobHangs = savedQuit;
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(saidSo);
+    EXPECT_TRUE(quitAsked);
+    EXPECT_EQ(w->model()->rowCount(), 0);
+    EXPECT_FALSE(w->IsBusy);
+    for (QPushButton *b : w->pnlLoading->findChildren<QPushButton *>())
+        EXPECT_FALSE(b->text() == Tr(txtJobCloseProgram) && b->isVisibleTo(w->pnlLoading)) << "the notice stayed";
 }
 
 TEST_F(FilesIn, SavedListsOpenAgainByteForByteAndMissingFilesAreSkipped)

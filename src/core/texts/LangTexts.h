@@ -81,7 +81,7 @@ extern const tLangText txtFailListedTwice;
 // Verifying copies (a Tools option) and pausing a job (the progress window).
 #define KOVRIN_JOB_CONTROL_ENTRIES(X) \
     X(txtVerifyCopies) X(txtJobPause) X(txtJobResume) X(txtJobPaused) X(txtJobVerifying) X(txtFailVerify) \
-    X(txtJobNoAnswer) X(txtJobCloseProgram)
+    X(txtJobNoAnswer) X(txtLoadNoAnswer) X(txtJobCloseProgram)
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_JOB_CONTROL_ENTRIES(KOVRIN_DECLARE_ENTRY)

@@ -140,7 +140,7 @@ public:
             v->addWidget(w);
         auto *h = new QHBoxLayout;
         h->addStretch(1);
-        m_noAnswer = new tNoAnswerNotice(this, v, h, [job] { return job->isRunning(); });
+        m_noAnswer = new tNoAnswerNotice(this, txtJobNoAnswer, v, h, [job] { return job->isRunning(); });
         m_pause = new QPushButton(Tr(txtJobPause), this);
         h->addWidget(m_pause);
         m_cancel = new QPushButton(Tr(txtCancel), this);
@@ -221,9 +221,9 @@ std::chrono::milliseconds JobNoAnswerWait{15000};
 // released by the process's end.
 std::function<void()> QuitWhileJobHangs = [] { std::_Exit(EXIT_FAILURE); };
 
-tNoAnswerNotice::tNoAnswerNotice(QWidget *window, QBoxLayout *lines, QBoxLayout *buttons,
-                                 std::function<bool()> running)
-    : QObject(window), m_running(std::move(running))
+tNoAnswerNotice::tNoAnswerNotice(QWidget *window, const tLangText &text, QBoxLayout *lines, QBoxLayout *buttons,
+                                 std::function<bool()> running, Qt::Alignment buttonAlignment)
+    : QObject(window), m_message(text), m_running(std::move(running))
 {
     m_text = new QLabel(window);
     m_text->setWordWrap(true);
@@ -231,17 +231,19 @@ tNoAnswerNotice::tNoAnswerNotice(QWidget *window, QBoxLayout *lines, QBoxLayout 
     lines->addWidget(m_text);
     m_quit = new QPushButton(Tr(txtJobCloseProgram), window);
     m_quit->hide();
-    buttons->addWidget(m_quit);
+    buttons->addWidget(m_quit, 0, buttonAlignment);
     connect(m_quit, &QPushButton::clicked, this, [] { QuitWhileJobHangs(); });
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this, window] {
         if (!m_running())
             return;
-        m_text->setText(Tr(txtJobNoAnswer));
+        m_text->setText(Tr(m_message));
         m_text->show();
         m_quit->show();
-        window->adjustSize(); // to the notice's lines
-        window->setWindowOpacity(1.0);
+        if (window->isWindow()) { // a job's window grows to the notice's lines
+            window->adjustSize();
+            window->setWindowOpacity(1.0);
+        }
     });
 }
 
@@ -249,6 +251,13 @@ void tNoAnswerNotice::cancelled()
 {
     if (!m_wait.isActive() && m_text->isHidden())
         m_wait.start(JobNoAnswerWait);
+}
+
+void tNoAnswerNotice::reset()
+{
+    m_wait.stop();
+    m_text->hide();
+    m_quit->hide();
 }
 
 void ShowJobWindowLater(QWidget *window, QTimer &showLater)

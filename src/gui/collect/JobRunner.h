@@ -2,6 +2,7 @@
 // Runs a copy/move job on its worker thread while the calling window waits in
 // a modal progress window (shown after a short delay), and answers the job's
 // per-file questions (Retry, Skip, Skip all, Cancel) in the user's language.
+#include "core/texts/LangTexts.h"
 #include "fileops/FileOperation.h"
 
 #include <QObject>
@@ -28,15 +29,19 @@ extern std::function<void()> QuitWhileJobHangs;
 // answers (a share or drive gone silent) waits in a call to it that nothing
 // here can break off. A job window holds this notice, hidden: once the job
 // has not stopped JobNoAnswerWait after a cancel, it says so and offers to
-// close the program, which is safe at any moment of a job.
+// close the program, which is safe at any moment of a job. A folder search
+// holds one too.
 class tNoAnswerNotice : public QObject {
 public:
-    // The text goes below the window's lines, the button beside its Cancel;
-    // `running` tells whether the job is still under way.
-    tNoAnswerNotice(QWidget *window, QBoxLayout *lines, QBoxLayout *buttons, std::function<bool()> running);
+    // `text` goes below the window's lines, the button beside its Cancel (or
+    // below, aligned so); `running` tells whether the work is under way.
+    tNoAnswerNotice(QWidget *window, const tLangText &text, QBoxLayout *lines, QBoxLayout *buttons,
+                    std::function<bool()> running, Qt::Alignment buttonAlignment = {});
     void cancelled(); // the user cancelled: the wait starts, once
+    void reset();     // hidden again, for the next piece of work
 
 private:
+    const tLangText &m_message;
     QLabel *m_text;
     QPushButton *m_quit;
     QTimer m_wait;

@@ -13,6 +13,7 @@
 #include "gui/collect/CountWindow.h"
 #include "gui/collect/FileIcons.h"
 #include "gui/collect/FileListDelegate.h"
+#include "gui/collect/JobRunner.h"
 #include "gui/collect/UndoJob.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/About.h"
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -139,9 +141,16 @@ void TfrmKovrin::connectHandlers()
     edTarget->installEventFilter(this);
     ListView->viewport()->installEventFilter(this);
     btnSource->installEventFilter(this);
+    // A folder search on a share or drive that stops answering waits in a
+    // call to it, and Cancel cannot stop it.
+    auto *loading = static_cast<QBoxLayout *>(pnlLoading->layout());
+    m_loadNoAnswer = new tNoAnswerNotice(pnlLoading, txtLoadNoAnswer, loading, loading,
+                                         [this] { return m_loader != nullptr; }, Qt::AlignHCenter);
     connect(btnCancelLoad, &QPushButton::clicked, this, [this] {
-        if (m_loader)
+        if (m_loader) {
             m_loader->cancel();
+            m_loadNoAnswer->cancelled();
+        }
     });
 
     connect(btnSource, &QPushButton::clicked, this, &TfrmKovrin::OpenClick);
@@ -456,6 +465,7 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
         loader.cancel();
     loader.wait();
     m_loader = nullptr;
+    m_loadNoAnswer->reset();
     disconnect(cancelOnClick);
     btnCancelLoad->hide();
     lblLoadingInfo->hide();

@@ -47,7 +47,7 @@ tUndoWindow::tUndoWindow(QWidget *parent, const tLangText &title, std::atomic<bo
     v->addWidget(m_bar);
     auto *h = new QHBoxLayout;
     h->addStretch(1);
-    m_noAnswer = new tNoAnswerNotice(this, v, h, std::move(running));
+    m_noAnswer = new tNoAnswerNotice(this, txtJobNoAnswer, v, h, std::move(running));
     auto *cancel = new QPushButton(Tr(txtCancel), this);
     connect(cancel, &QPushButton::clicked, this, [this] { tUndoWindow::cancel(); });
     h->addWidget(cancel);
