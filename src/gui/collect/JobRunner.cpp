@@ -227,6 +227,8 @@ tNoAnswerNotice::tNoAnswerNotice(QWidget *window, const tLangText &text, QBoxLay
 {
     m_text = new QLabel(window);
     m_text->setWordWrap(true);
+    if (buttonAlignment & Qt::AlignHCenter)
+        m_text->setAlignment(Qt::AlignCenter);
     m_text->hide();
     lines->addWidget(m_text);
     m_quit = new QPushButton(Tr(txtJobCloseProgram), window);
