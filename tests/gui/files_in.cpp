@@ -305,17 +305,18 @@ TEST_F(FilesIn, AddFolderFiltersRemembersTheFilterAndCanBeCancelled)
     EXPECT_EQ(w->PanelPageControl->currentWidget(), w->pnlViewer);
 }
 
-// A folder search on a share that stops answering in its middle (its FUSE
-// driver is stopped) waits in a call to it, and Cancel cannot stop it: after
-// a while the window says so and offers to close the program (here replaced,
-// so that the test goes on). The search then ends as cancelled, adding
-// nothing.
+// A folder search on a share that does not answer (its FUSE driver is
+// stopped) waits in its first look at the folder, and Cancel cannot stop it.
+// The search shows itself with its Cancel before that look; after a while
+// the window says that the folder does not answer and offers to close the
+// program (here replaced, so that the test goes on). The search then ends
+// as cancelled, adding nothing.
 TEST_F(FilesIn, AFolderSearchOnAShareThatNoLongerAnswersOffersToCloseTheProgram)
 {
     QString why;
     auto fs = tMountedFs::mount(tMountedFs::Kind::Sshfs, 0, &why);
     ASSERT_TRUE(fs) << why.toStdString();
-    for (int d = 0; d < 500; ++d) {
+    for (int d = 0; d < 3; ++d) {
         const QByteArray folder = fs->path() + "/d" + QByteArray::number(d);
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
         QFile file(QFile::decodeName(folder + "/f.jpg"));
@@ -325,6 +326,7 @@ TEST_F(FilesIn, AFolderSearchOnAShareThatNoLongerAnswersOffersToCloseTheProgram)
         pid_t pid;
         ~Resume() { ::kill(pid, SIGCONT); }
     } resume{fs->daemonPid()};
+    ASSERT_EQ(::kill(fs->daemonPid(), SIGSTOP), 0);
     // Whatever happens, the share answers again in the end.
     QTimer::singleShot(30000, w.get(), [pid = fs->daemonPid()] { ::kill(pid, SIGCONT); });
 
@@ -341,8 +343,7 @@ TEST_F(FilesIn, AFolderSearchOnAShareThatNoLongerAnswersOffersToCloseTheProgram)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
         if (!cancelled) {
-            if (w->btnCancelLoad->isVisible()) { // the search is under way
-                ::kill(fs->daemonPid(), SIGSTOP);
+            if (w->btnCancelLoad->isVisible()) {
                 QTest::mouseClick(w->btnCancelLoad, Qt::LeftButton);
                 cancelled = true;
             }

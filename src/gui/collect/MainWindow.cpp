@@ -425,9 +425,9 @@ void TfrmKovrin::OpenClick()
     LoadFiles(files);
 }
 
-void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk)
+void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk, bool folderSearch)
 {
-    if (Deferred([this, paths, walk] { LoadFiles(paths, walk); }))
+    if (Deferred([this, paths, walk, folderSearch] { LoadFiles(paths, walk, folderSearch); }))
         return;
     if (RefusedWhileBusy())
         return;
@@ -437,6 +437,9 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
     Gauge->setValue(0);
     const qsizetype rowsBefore = m_model->rowCount();
     const quint64 sizeBefore = m_model->totalDiskSize();
+    // Before the first look at the folder, which on a silent share never ends.
+    if (folderSearch && !paths.isEmpty())
+        ShowSearching(0, paths.front());
 
     // The files are looked at on a worker; the window shows how far it got
     // and stays free. Nothing reaches the list before the load is whole.
@@ -487,19 +490,26 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
     }
 }
 
+// A folder search: how many files it found so far, the folder it reads, and
+// its Cancel.
+void TfrmKovrin::ShowSearching(qsizetype filesFound, const QByteArray &folder)
+{
+    if (!btnCancelLoad->isVisible()) {
+        lblLoading->setText(Tr(txtSearching));
+        btnCancelLoad->setText(Tr(txtCancel));
+        btnCancelLoad->show();
+        lblLoadingInfo->show();
+        Gauge->setRange(0, 0); // how much is left is not known
+    }
+    const QString shown = QString::fromUtf8(folder);
+    lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(filesFound)}) + QLatin1Char('\n')
+                            + lblLoadingInfo->fontMetrics().elidedText(shown, Qt::ElideMiddle, qMax(100, pnlLoading->width() - 20)));
+}
+
 void TfrmKovrin::ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore)
 {
     if (p.Searching) {
-        if (!btnCancelLoad->isVisible()) {
-            lblLoading->setText(Tr(txtSearching));
-            btnCancelLoad->setText(Tr(txtCancel));
-            btnCancelLoad->show();
-            lblLoadingInfo->show();
-            Gauge->setRange(0, 0); // how much is left is not known
-        }
-        const QString folder = QString::fromUtf8(p.Folder);
-        lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(p.FilesFound)}) + QLatin1Char('\n')
-                                + lblLoadingInfo->fontMetrics().elidedText(folder, Qt::ElideMiddle, qMax(100, pnlLoading->width() - 20)));
+        ShowSearching(p.FilesFound, p.Folder);
     } else {
         if (btnCancelLoad->isVisible()) {
             btnCancelLoad->hide();
@@ -596,7 +606,7 @@ void TfrmKovrin::AddFolderClick()
     tWalkOptions walk;
     walk.Filter = tNameFilter(choice.Filter);
     walk.IncludeHidden = choice.IncludeHidden;
-    LoadFiles({choice.Folder}, walk);
+    LoadFiles({choice.Folder}, walk, true);
 }
 
 void TfrmKovrin::OpenListClick()

@@ -100,7 +100,9 @@ public:
     // among the paths stand for the files under them (searched with progress
     // and a Cancel button); the files become rows as the dialog's do, and
     // paths that give no file are reported.
-    void LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk = {});
+    // `folderSearch`: the paths are folders to search (Add folder), and the
+    // loading screen shows the search with its Cancel from the start.
+    void LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &walk = {}, bool folderSearch = false);
     // A text/uri-list dropped on the list or the source button.
     void FilesDropped(const QByteArray &uriList);
     // Files copied in a file manager, pasted with Ctrl+V.
@@ -137,6 +139,7 @@ private:
     // Replaces the selection by these ranges (ascending, disjoint).
     void selectRanges(const std::vector<std::pair<int, int>> &ranges);
     void ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore);
+    void ShowSearching(qsizetype filesFound, const QByteArray &folder);
     void TakeLoad(tLoadResult &result);
     // The local files of a URI list into the list; the other URIs reported.
     void LoadUriEntries(const tUriListEntries &list);
