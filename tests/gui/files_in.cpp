@@ -305,69 +305,76 @@ TEST_F(FilesIn, AddFolderFiltersRemembersTheFilterAndCanBeCancelled)
     EXPECT_EQ(w->PanelPageControl->currentWidget(), w->pnlViewer);
 }
 
-// A folder search on a share that does not answer (its FUSE driver is
-// stopped) waits in its first look at the folder, and Cancel cannot stop it.
-// The search shows itself with its Cancel before that look; after a while
-// the window says that the folder does not answer and offers to close the
-// program (here replaced, so that the test goes on). The search then ends
-// as cancelled, adding nothing.
-TEST_F(FilesIn, AFolderSearchOnAShareThatNoLongerAnswersOffersToCloseTheProgram)
+// Files loaded from a share that does not answer (its FUSE driver is
+// stopped): the load waits in a call to it, which nothing can break off, not
+// even a folder search's Cancel. Once the load has not moved for a while the
+// loading screen says so and offers to close the program (here replaced, so
+// that the test goes on and the share answers again). A folder search shows
+// itself with its Cancel before its first look at the folder; cancelled, it
+// adds nothing. Chosen files load once the share answers.
+TEST_F(FilesIn, ALoadFromAShareThatNoLongerAnswersOffersToCloseTheProgram)
 {
     QString why;
     auto fs = tMountedFs::mount(tMountedFs::Kind::Sshfs, 0, &why);
     ASSERT_TRUE(fs) << why.toStdString();
+    QByteArray file;
     for (int d = 0; d < 3; ++d) {
         const QByteArray folder = fs->path() + "/d" + QByteArray::number(d);
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-        QFile file(QFile::decodeName(folder + "/f.jpg"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        file = folder + "/f.jpg";
+        QFile f(QFile::decodeName(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
     }
+    const pid_t driver = fs->daemonPid();
     struct Resume {
         pid_t pid;
         ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{fs->daemonPid()};
-    ASSERT_EQ(::kill(fs->daemonPid(), SIGSTOP), 0);
-    // Whatever happens, the share answers again in the end.
-    QTimer::singleShot(30000, w.get(), [pid = fs->daemonPid()] { ::kill(pid, SIGCONT); });
-
+    } resume{driver};
     const auto savedWait = JobNoAnswerWait;
     const auto savedQuit = QuitWhileJobHangs;
     JobNoAnswerWait = std::chrono::milliseconds(300);
-    bool quitAsked = false, saidSo = false;
-    QuitWhileJobHangs = [&] {
-        quitAsked = true;
-        ::kill(fs->daemonPid(), SIGCONT);
-    };
-    dialogs.folderAnswer = {fs->path(), QString(), true};
-    bool cancelled = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
-        if (!cancelled) {
-            if (w->btnCancelLoad->isVisible()) {
+
+    for (const bool search : {true, false}) {
+        SCOPED_TRACE(search ? "Add folder" : "chosen files");
+        ASSERT_EQ(::kill(driver, SIGSTOP), 0);
+        // Whatever happens, the share answers again in the end.
+        QTimer::singleShot(30000, w.get(), [driver] { ::kill(driver, SIGCONT); });
+        bool quitAsked = false, saidSo = false, cancelled = false;
+        QuitWhileJobHangs = [&] {
+            quitAsked = true;
+            ::kill(driver, SIGCONT);
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+            if (search && !cancelled && w->btnCancelLoad->isVisible()) {
                 QTest::mouseClick(w->btnCancelLoad, Qt::LeftButton);
                 cancelled = true;
             }
-            return;
+            for (QLabel *l : w->pnlLoading->findChildren<QLabel *>())
+                if (l->isVisible() && l->text() == Tr(txtLoadNoAnswer))
+                    saidSo = true;
+            for (QPushButton *b : w->pnlLoading->findChildren<QPushButton *>())
+                if (!quitAsked && b->isVisible() && b->text() == Tr(txtJobCloseProgram))
+                    b->click();
+        });
+        watch.start(10);
+        if (search) {
+            dialogs.folderAnswer = {fs->path(), QString(), true};
+            w->AddFolderClick();
+        } else {
+            w->LoadFiles({file});
         }
-        for (QLabel *l : w->pnlLoading->findChildren<QLabel *>())
-            if (l->isVisible() && l->text() == Tr(txtLoadNoAnswer))
-                saidSo = true;
+        watch.stop();
+        EXPECT_EQ(cancelled, search);
+        EXPECT_TRUE(saidSo);
+        EXPECT_TRUE(quitAsked);
+        EXPECT_EQ(listed(), search ? QSet<QByteArray>{} : QSet<QByteArray>{file});
+        EXPECT_FALSE(w->IsBusy);
         for (QPushButton *b : w->pnlLoading->findChildren<QPushButton *>())
-            if (!quitAsked && b->isVisible() && b->text() == Tr(txtJobCloseProgram))
-                b->click();
-    });
-    watch.start(10);
-    w->AddFolderClick();
-    watch.stop();
+            EXPECT_FALSE(b->text() == Tr(txtJobCloseProgram) && b->isVisibleTo(w->pnlLoading)) << "the notice stayed";
+    }
     JobNoAnswerWait = savedWait;
     QuitWhileJobHangs = savedQuit;
-    EXPECT_TRUE(cancelled);
-    EXPECT_TRUE(saidSo);
-    EXPECT_TRUE(quitAsked);
-    EXPECT_EQ(w->model()->rowCount(), 0);
-    EXPECT_FALSE(w->IsBusy);
-    for (QPushButton *b : w->pnlLoading->findChildren<QPushButton *>())
-        EXPECT_FALSE(b->text() == Tr(txtJobCloseProgram) && b->isVisibleTo(w->pnlLoading)) << "the notice stayed";
 }
 
 TEST_F(FilesIn, SavedListsOpenAgainByteForByteAndMissingFilesAreSkipped)

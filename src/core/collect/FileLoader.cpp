@@ -170,6 +170,7 @@ void tFileLoader::run()
             break;
         struct statx st;
         const bool found = !p.isEmpty() && !p.contains('\0') && looker.stat(p, st);
+        step();
         if (found && S_ISDIR(st.stx_mode)) {
             // A folder stands for the files under it: each file is looked
             // at as the search meets it, in the folder it has open, so
@@ -182,6 +183,7 @@ void tFileLoader::run()
             --m_state.Total; // the folder counts as its files
             bool shown = false;
             const bool walked = WalkFolder(p, m_walk, none, unreadable, [this, &shown](const tWalkProgress &w) {
+                step();
                 m_state.FilesFound = w.Files;
                 m_state.Folder = w.Folder;
                 // The search shows itself at once, so that it can be cancelled.
@@ -195,6 +197,7 @@ void tFileLoader::run()
                 // its time and size unknown, as any file that vanished.
                 struct statx fst;
                 const bool there = ::statx(folderFd, name.data(), AT_SYMLINK_NOFOLLOW, StatMask, &fst) == 0;
+                step();
                 ++m_state.Total;
                 ++m_state.Done;
                 see(m_found.add(folder, name), folder.size() + name.size(), there ? &fst : nullptr);

@@ -62,6 +62,9 @@ public:
     bool isCancelled() const { return m_cancel.load(); }
     // The worker is done (result() complete), whether finished reported it yet or not.
     bool isFinished() const { return m_done.load(); }
+    // Counts the worker's looks at files and folders: a count that stands
+    // still for long means a file system that no longer answers.
+    quint64 steps() const { return m_steps.load(std::memory_order_relaxed); }
     void wait();
     tLoadResult &result() { return m_result; }
 
@@ -78,6 +81,7 @@ private:
 
     void run();
     void see(const char *path, qsizetype pathLen, const struct statx *st);
+    void step() { m_steps.store(m_steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); } // one writer
     void report(bool force);
     void handOver(bool last);
     void sortAsTheyCome();
@@ -93,6 +97,7 @@ private:
     tWalkOptions m_walk;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_done{false};
+    std::atomic<quint64> m_steps{0};
     std::thread m_thread;
     ProgressFn m_progress;
     FinishedFn m_finished;

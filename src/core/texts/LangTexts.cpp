@@ -330,17 +330,17 @@ const tLangText txtJobVerifying = {{"Reading the copies back from the disk and c
     "Копии читаются с диска и сравниваются с исходными файлами..."}};
 const tLangText txtFailVerify = {{"The copy read back from the disk differs from the original, so it was not kept",
     "Копия, прочитанная с диска, отличается от исходного файла, поэтому она не сохранена"}};
-// A cancelled job or folder search that has not stopped: its target or
-// folder no longer answers.
+// A cancelled job that has not stopped, or a load that has not moved for a
+// while: its target or folder no longer answers.
 const tLangText txtJobNoAnswer = {{"The target has not answered for a while: a share or drive may have stopped "
     "responding, or a slow drive is still writing. The files done so far are in place and the others are still "
     "where they were, so no file is lost if the program is closed now.",
     "Цель давно не отвечает: сетевая папка или диск, возможно, перестали отвечать, или медленный диск ещё "
     "записывает. Готовые файлы на месте, остальные там, где были, поэтому при закрытии программы сейчас ни один "
     "файл не пропадёт."}};
-const tLangText txtLoadNoAnswer = {{"The folder being searched has not answered for a while: a share or drive may "
+const tLangText txtLoadNoAnswer = {{"The folder of the files has not answered for a while: a share or drive may "
     "have stopped responding. No file is lost if the program is closed now.",
-    "Папка, в которой идёт поиск, давно не отвечает: сетевая папка или диск, возможно, перестали отвечать. При "
-    "закрытии программы сейчас ни один файл не пропадёт."}};
+    "Папка с файлами давно не отвечает: сетевая папка или диск, возможно, перестали отвечать. При закрытии "
+    "программы сейчас ни один файл не пропадёт."}};
 const tLangText txtJobCloseProgram = {{"Close the program",
     "Закрыть программу"}};

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 QString FileOpFailureText(tFileOpStep step, const QString &systemReason, const QByteArray &source)
@@ -236,17 +237,32 @@ tNoAnswerNotice::tNoAnswerNotice(QWidget *window, const tLangText &text, QBoxLay
     buttons->addWidget(m_quit, 0, buttonAlignment);
     connect(m_quit, &QPushButton::clicked, this, [] { QuitWhileJobHangs(); });
     m_wait.setSingleShot(true);
-    connect(&m_wait, &QTimer::timeout, this, [this, window] {
-        if (!m_running())
-            return;
-        m_text->setText(Tr(m_message));
-        m_text->show();
-        m_quit->show();
-        if (window->isWindow()) { // a job's window grows to the notice's lines
-            window->adjustSize();
-            window->setWindowOpacity(1.0);
+    connect(&m_wait, &QTimer::timeout, this, &tNoAnswerNotice::show);
+    connect(&m_look, &QTimer::timeout, this, [this] {
+        const quint64 now = m_steps();
+        if (now != m_lastSteps) {
+            m_lastSteps = now;
+            m_still.start();
+            m_text->hide();
+            m_quit->hide();
+        } else if (m_still.elapsed() >= JobNoAnswerWait.count() && m_text->isHidden()) {
+            show();
         }
     });
+}
+
+void tNoAnswerNotice::show()
+{
+    if (!m_running())
+        return;
+    auto *window = static_cast<QWidget *>(parent());
+    m_text->setText(Tr(m_message));
+    m_text->show();
+    m_quit->show();
+    if (window->isWindow()) { // a job's window grows to the notice's lines
+        window->adjustSize();
+        window->setWindowOpacity(1.0);
+    }
 }
 
 void tNoAnswerNotice::cancelled()
@@ -255,9 +271,20 @@ void tNoAnswerNotice::cancelled()
         m_wait.start(JobNoAnswerWait);
 }
 
+void tNoAnswerNotice::watch(std::function<quint64()> steps)
+{
+    reset();
+    m_steps = std::move(steps);
+    m_lastSteps = m_steps();
+    m_still.start();
+    m_look.start(std::clamp<qint64>(JobNoAnswerWait.count() / 4, 1, 1000));
+}
+
 void tNoAnswerNotice::reset()
 {
     m_wait.stop();
+    m_look.stop();
+    m_steps = nullptr;
     m_text->hide();
     m_quit->hide();
 }

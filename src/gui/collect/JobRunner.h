@@ -5,6 +5,7 @@
 #include "core/texts/LangTexts.h"
 #include "fileops/FileOperation.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -29,8 +30,9 @@ extern std::function<void()> QuitWhileJobHangs;
 // answers (a share or drive gone silent) waits in a call to it that nothing
 // here can break off. A job window holds this notice, hidden: once the job
 // has not stopped JobNoAnswerWait after a cancel, it says so and offers to
-// close the program, which is safe at any moment of a job. A folder search
-// holds one too.
+// close the program, which is safe at any moment of a job. The loading
+// screen holds one that watches instead: it shows once a load's count of
+// steps has stood still for JobNoAnswerWait, and goes when it moves again.
 class tNoAnswerNotice : public QObject {
 public:
     // `text` goes below the window's lines, the button beside its Cancel (or
@@ -38,14 +40,21 @@ public:
     tNoAnswerNotice(QWidget *window, const tLangText &text, QBoxLayout *lines, QBoxLayout *buttons,
                     std::function<bool()> running, Qt::Alignment buttonAlignment = {});
     void cancelled(); // the user cancelled: the wait starts, once
+    void watch(std::function<quint64()> steps); // the work started; see above
     void reset();     // hidden again, for the next piece of work
 
 private:
     const tLangText &m_message;
     QLabel *m_text;
     QPushButton *m_quit;
+    void show();
+
     QTimer m_wait;
     std::function<bool()> m_running;
+    std::function<quint64()> m_steps; // while watching
+    quint64 m_lastSteps = 0;
+    QTimer m_look;                    // looks at the steps now and then
+    QElapsedTimer m_still;            // since they last moved
 };
 
 // Shows the window of a job modal at once, so that nothing else can be

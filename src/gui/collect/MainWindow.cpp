@@ -141,16 +141,14 @@ void TfrmKovrin::connectHandlers()
     edTarget->installEventFilter(this);
     ListView->viewport()->installEventFilter(this);
     btnSource->installEventFilter(this);
-    // A folder search on a share or drive that stops answering waits in a
-    // call to it, and Cancel cannot stop it.
+    // A load from a share or drive that stops answering waits in a call to
+    // it, and a folder search's Cancel cannot stop it.
     auto *loading = static_cast<QBoxLayout *>(pnlLoading->layout());
     m_loadNoAnswer = new tNoAnswerNotice(pnlLoading, txtLoadNoAnswer, loading, loading,
                                          [this] { return m_loader != nullptr; }, Qt::AlignHCenter);
     connect(btnCancelLoad, &QPushButton::clicked, this, [this] {
-        if (m_loader) {
+        if (m_loader)
             m_loader->cancel();
-            m_loadNoAnswer->cancelled();
-        }
     });
 
     connect(btnSource, &QPushButton::clicked, this, &TfrmKovrin::OpenClick);
@@ -445,6 +443,7 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
     // and stays free. Nothing reaches the list before the load is whole.
     tFileLoader loader(m_model->store(), m_builder.icons(), paths, walk);
     m_loader = &loader;
+    m_loadNoAnswer->watch([&loader] { return loader.steps(); });
     bool cancelled = false;
     auto cancelOnClick = connect(btnCancelLoad, &QPushButton::clicked, this, [&cancelled] { cancelled = true; });
     {
