@@ -236,8 +236,6 @@ tNoAnswerNotice::tNoAnswerNotice(QWidget *window, const tLangText &text, QBoxLay
     m_quit->hide();
     buttons->addWidget(m_quit, 0, buttonAlignment);
     connect(m_quit, &QPushButton::clicked, this, [] { QuitWhileJobHangs(); });
-    m_wait.setSingleShot(true);
-    connect(&m_wait, &QTimer::timeout, this, &tNoAnswerNotice::show);
     connect(&m_look, &QTimer::timeout, this, [this] {
         const quint64 now = m_steps();
         if (now != m_lastSteps) {
@@ -267,8 +265,8 @@ void tNoAnswerNotice::show()
 
 void tNoAnswerNotice::cancelled()
 {
-    if (!m_wait.isActive() && m_text->isHidden())
-        m_wait.start(JobNoAnswerWait);
+    if (!m_steps)
+        watch([] { return quint64(0); });
 }
 
 void tNoAnswerNotice::watch(std::function<quint64()> steps)
@@ -282,7 +280,6 @@ void tNoAnswerNotice::watch(std::function<quint64()> steps)
 
 void tNoAnswerNotice::reset()
 {
-    m_wait.stop();
     m_look.stop();
     m_steps = nullptr;
     m_text->hide();

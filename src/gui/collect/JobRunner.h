@@ -19,20 +19,21 @@ class QWidget;
 
 tFileOpResult RunFileOperationWithProgress(QWidget *owner, tFileOpRequest request);
 
-// After Cancel, how long the job may take to stop before its window says
-// that the target does not answer and offers to close the program, and what
-// closing it does (it ends the process at once). Tests shorten the one and
-// replace the other.
+// How long a job may take to stop after Cancel, or a load may stand still,
+// before its window says that the target or folder does not answer and
+// offers to close the program, and what closing it does (it ends the process
+// at once). Tests shorten the one and replace the other.
 extern std::chrono::milliseconds JobNoAnswerWait;
 extern std::function<void()> QuitWhileJobHangs;
 
 // A job stops between two steps of its work. One whose target no longer
 // answers (a share or drive gone silent) waits in a call to it that nothing
-// here can break off. A job window holds this notice, hidden: once the job
-// has not stopped JobNoAnswerWait after a cancel, it says so and offers to
-// close the program, which is safe at any moment of a job. The loading
-// screen holds one that watches instead: it shows once a load's count of
-// steps has stood still for JobNoAnswerWait, and goes when it moves again.
+// here can break off. A window holds this notice, hidden, and it shows once
+// a count of the work's steps has stood still for JobNoAnswerWait (and goes
+// when it moves again): the loading screen counts a load's looks at files,
+// a job window starts counting at Cancel, with a count that never moves. It
+// says so and offers to close the program, which is safe at any moment of a
+// job.
 class tNoAnswerNotice : public QObject {
 public:
     // `text` goes below the window's lines, the button beside its Cancel (or
@@ -44,12 +45,11 @@ public:
     void reset();     // hidden again, for the next piece of work
 
 private:
+    void show();
+
     const tLangText &m_message;
     QLabel *m_text;
     QPushButton *m_quit;
-    void show();
-
-    QTimer m_wait;
     std::function<bool()> m_running;
     std::function<quint64()> m_steps; // while watching
     quint64 m_lastSteps = 0;

@@ -162,7 +162,7 @@ private:
     QByteArray m_popupNative; // the file the context menu acts on, byte for byte
     bool m_closeConfirmed = false;
     tFileLoader *m_loader = nullptr; // the load running, if any
-    tNoAnswerNotice *m_loadNoAnswer = nullptr; // a cancelled folder search that has not stopped
+    tNoAnswerNotice *m_loadNoAnswer = nullptr; // a load that stands still: its folder does not answer
     bool m_includeHidden = false; // the Add folder choice, for this run
     int m_listInUse = 0;          // list changes or jobs under way
     std::vector<std::function<void()>> m_deferred;
