@@ -295,6 +295,7 @@ struct Pending {
     off_t size = 0;
     tFileStamp stamp;     // the copy as its worker left it, where that is how it stays
     bool removeSource = false; // a move to another file system
+    bool direct = false;       // written under its own name (see noRenames): named already
     bool symlink = false;      // a moved symbolic link: named at once, nothing to sync first
 };
 
@@ -439,6 +440,7 @@ private:
         return req.Names.size() == req.Sources.size() ? req.Names[size_t(i)] : baseName(req.Sources[size_t(i)]);
     }
     Fail makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t);
+    Fail makeUnderName(Pending &p, mode_t mode);
     int jobFolder(tCopyTools &t);
     void removeJobFolders();
     QByteArray temporaryName() { return TemporaryName(self, ++tmpCounter, ThisTemporaryHost()); }
@@ -463,6 +465,7 @@ private:
     bool sameFuseCopy(const struct stat &now, const Pending &p) const;
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
+    bool statNamed(const QByteArray &name, struct stat &st) const;
     void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
@@ -505,6 +508,14 @@ private:
     bool targetIsPlainFuse = false;
     bool targetIsFuse = false;
     bool targetIsFat32 = false;
+    // A WebDAV share through GVfs: its driver in GVfs 1.50 (Debian 12) keeps
+    // a server connection for good after each rename and stops answering
+    // once it has 32, and a stuck request cannot be broken off. There each
+    // copy is written straight under a free name, made exclusively, and a
+    // move within the share is a copy and a removal. The copies are made on
+    // the job's thread, in list order. The driver sends a file to the server
+    // as it is written and closed; a failed or cancelled copy is removed.
+    bool noRenames = false;
     int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
     tNewFile made;                // owner and group of a new file in the target; mode per file
     bool modeKnown = true;        // false where a default ACL decides the mode of new files
@@ -742,7 +753,7 @@ void Engine::scan(bool workersCanCopy)
         if (!S_ISREG(st.st_mode))
             continue;
         bytesTotal += st.st_size;
-        if (!workersCanCopy || (req.Operation == tFileOpKind::Move && st.st_dev == targetDev))
+        if (!workersCanCopy || noRenames || (req.Operation == tFileOpKind::Move && st.st_dev == targetDev))
             continue;
         const QByteArray base = targetBase(i);
         if (base.isEmpty() || base == "." || base == ".." || checkName(base, st.st_size))
@@ -758,7 +769,7 @@ void Engine::startWorkers()
     const int n = int(toWorker.size());
     const int perCore = targetIsFuse ? FuseWorkersPerCore : WorkersPerCore;
     int count = req.Threads > 0 ? req.Threads : perCore * int(std::max(1u, std::thread::hardware_concurrency()));
-    count = std::min(count, n);
+    count = std::min(count, noRenames ? 0 : n);
     // After a whole scan (the checks want one) no more workers than files
     // for them: a move within one file system needs none.
     if (req.Check)
@@ -1011,7 +1022,7 @@ void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
     struct stat st {};
     if (stamp.known())
         o.Published = stamp;
-    else if (::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    else if (statNamed(name, st))
         o.Published = FileStampOf(st);
     // A FUSE driver mostly numbers files only while the system remembers
     // them (exFAT, FAT and SFTP shares give another number once the file was
@@ -1071,6 +1082,7 @@ void Engine::learnTarget()
     QByteArray type;
     targetIsFat32 = IsFat32Folder(targetFd.get(), &type);
     targetIsPlainFuse = targetIsFuse && type != "fuseblk";
+    noRenames = targetIsFuse && IsGvfsWebDavFolder(targetFd.get());
     struct rlimit lim {};
     if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
         openCopiesMax = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 4, OpenCopiesMax));
@@ -1222,7 +1234,18 @@ Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, tFileStamp &stamp
         return {errno, tFileOpStep::OpenSource};
     if (S_ISDIR(st.st_mode))
         return {EISDIR, tFileOpStep::NotAFile};
-    if (st.st_dev != targetDev) { // another file system: no rename can do it
+    if (noRenames && st.st_dev == targetDev) {
+        // Without renames a move within the share is a copy, except for a
+        // file that already lies in the target under its own name.
+        QByteArray from;
+        const int dir = moveFolder.open(src, from);
+        if (dir != AT_FDCWD && moveFolder.st.st_dev == targetDev && moveFolder.st.st_ino == targetIno && from == base) {
+            name = base;
+            stamp = FileStampOf(st);
+            return {};
+        }
+    }
+    if (st.st_dev != targetDev || noRenames) { // another file system, or no renames: copied
         crossDevice = true;
         return {};
     }
@@ -1248,6 +1271,8 @@ Fail Engine::moveByRename(int i, bool fresh, QByteArray &name, tFileStamp &stamp
 // chmod afterwards.
 Fail Engine::makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t)
 {
+    if (noRenames)
+        return makeUnderName(p, mode);
     // The copy is written where nobody sees it: an unnamed file where the
     // file system has them, a hidden name otherwise.
     if (tmpfileWorks.load() && unnamed) {
@@ -1270,6 +1295,28 @@ Fail Engine::makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t)
         p.tmp.clear();
         if (e != EEXIST)
             return {e, tFileOpStep::CreateTarget};
+    }
+}
+
+// Where the target is written without renames, the copy is made under the
+// first free name, exclusively, and counts as a hidden copy until it is
+// done: dropped, it is removed.
+Fail Engine::makeUnderName(Pending &p, mode_t mode)
+{
+    for (int n = 1;;) {
+        p.name = CollisionName(p.base, n);
+        p.out.reset(::openat(targetFd.get(), p.name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+        if (p.out.get() >= 0) {
+            p.tmp = p.name;
+            p.tmpDir = targetFd.get();
+            p.direct = true;
+            return {};
+        }
+        if (errno != EEXIST)
+            return {errno, tFileOpStep::CreateTarget};
+        if (!req.RenameOnCollision)
+            return {EEXIST, tFileOpStep::Publish};
+        n = nextCollisionNumber(p.base, n);
     }
 }
 
@@ -2015,9 +2062,20 @@ void Engine::stampNames(std::vector<Pending> &names)
 {
     for (Pending &p : names) {
         struct stat st {};
-        if (!p.stamp.known() && ::fstatat(targetFd.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (!p.stamp.known() && statNamed(p.name, st))
             p.stamp = FileStampOf(st);
     }
+}
+
+// The status of a named copy. GVfs's WebDAV folder shows a file it has just
+// sent to the server with no time for a second; asked to look again, it
+// gives the server's.
+bool Engine::statNamed(const QByteArray &name, struct stat &st) const
+{
+    struct statx fresh {};
+    if (noRenames)
+        (void)::statx(targetFd.get(), name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_MTIME, &fresh);
+    return ::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // After the sync: its names are on the disk, so those copies are done (moved
@@ -2128,7 +2186,9 @@ void Engine::publish(std::vector<Pending> &data)
 {
     for (Pending &p : data) {
         Fail f;
-        if (p.tmp.isEmpty()) {
+        if (p.direct) {
+            p.tmp.clear();
+        } else if (p.tmp.isEmpty()) {
             char procPath[64];
             std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", p.out.get());
             f = giveName(p.out.get(), linkByDescriptor ? QByteArray() : QByteArray(procPath), true, p.base, p.name);

@@ -7,17 +7,41 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
-QByteArray MountTypeOf(int fd)
+namespace {
+
+// mountinfo writes blanks, tabs, newlines and backslashes as octal escapes.
+QByteArray unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int c = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out += char(c);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+// The type and mount point of the file system an open file lies on.
+bool MountOf(int fd, QByteArray *type, QByteArray *mountPoint)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return {};
+        return false;
     const QByteArray dev = QByteArray::number(major(st.st_dev)) + ":" + QByteArray::number(minor(st.st_dev));
     FILE *f = std::fopen("/proc/self/mountinfo", "re");
     if (!f)
-        return {};
-    QByteArray type;
+        return false;
+    bool found = false;
     char *line = nullptr;
     size_t cap = 0;
     while (::getline(&line, &cap, f) > 0) {
@@ -26,13 +50,43 @@ QByteArray MountTypeOf(int fd)
             continue;
         const int dash = int(fields.indexOf("-"));
         if (dash > 0 && dash + 1 < fields.size()) {
-            type = fields[dash + 1];
+            *type = fields[dash + 1];
+            *mountPoint = unescapeMountField(fields[4]);
+            found = true;
             break;
         }
     }
     std::free(line);
     std::fclose(f);
-    return type;
+    return found;
+}
+
+} // namespace
+
+QByteArray MountTypeOf(int fd)
+{
+    QByteArray type, mountPoint;
+    return MountOf(fd, &type, &mountPoint) ? type : QByteArray();
+}
+
+bool IsGvfsWebDavFolder(int fd)
+{
+    QByteArray type, mountPoint;
+    if (!MountOf(fd, &type, &mountPoint) || type != "fuse.gvfsd-fuse")
+        return false;
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    QByteArray path(4096, '\0');
+    const ssize_t len = ::readlink(procPath, path.data(), size_t(path.size()));
+    if (len <= 0 || len >= path.size())
+        return false;
+    path.truncate(len);
+    if (!mountPoint.endsWith('/'))
+        mountPoint += '/';
+    if (!path.startsWith(mountPoint))
+        return false;
+    const QByteArray share = path.mid(mountPoint.size());
+    return share.startsWith("dav:") || share.startsWith("davs:");
 }
 
 bool IsFat32Folder(int fd, QByteArray *mountType)

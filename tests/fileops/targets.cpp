@@ -20,6 +20,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 
 using namespace fotest;
 using Kind = tMountedFs::Kind;
@@ -165,7 +169,8 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 // goes, whatever its number.
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
-    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp}, 0, [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 0,
+               [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
         const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
@@ -216,7 +221,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 // on a server whose own rename never does; the copy gets the next name.
 TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 {
-    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp}, 0, [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const QByteArray to = sub(fs, "t");
         ASSERT_TRUE(writeFile(to + "/open.txt", "in use"));
@@ -233,6 +238,59 @@ TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
         EXPECT_EQ(r.Files[1].FinalPath, to + "/open (2).txt");
         EXPECT_EQ(readFile(to + "/open (2).txt"), "copy");
         EXPECT_EQ(readFile(to + "/open.txt"), "in use");
+    });
+}
+
+// GVfs's WebDAV driver in Debian 12 keeps a server connection for good after
+// each rename and stops answering once it has 32, for every program. A job
+// onto such a share renames nothing: far more files than that are copied
+// there, two of one name among them, and then moved within the share. A job
+// still under way after two minutes has hung: the test fails and kills the
+// share's driver, which frees the job.
+TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
+{
+    onEachKind({Kind::GvfsDav}, 0, [&](tMountedFs &fs, Kind) {
+        auto inTime = [&fs](auto &&job) {
+            std::atomic<bool> done{false};
+            std::thread t([&] {
+                job();
+                done = true;
+            });
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!done && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const bool inTime = done;
+            if (!inTime)
+                ::kill(fs.daemonPid(), SIGKILL);
+            t.join();
+            return inTime;
+        };
+        Sources s;
+        std::vector<QByteArray> copied;
+        for (int i = 0; i < 80; ++i)
+            copied.push_back(s.file("c", "f" + QByteArray::number(i) + ".txt", "copy " + QByteArray::number(i)));
+        copied.push_back(s.file("d", "f0.txt", "another f0"));
+        const QByteArray to = sub(fs, "to");
+        tFileOpResult r;
+        ASSERT_TRUE(inTime([&] { r = runJob(tFileOpKind::Copy, copied, to); })) << "the share stopped answering";
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 81) << r.Files[0].Reason.toStdString();
+        EXPECT_EQ(r.Files[80].FinalPath, to + "/f0 (2).txt");
+        EXPECT_EQ(readFile(to + "/f0 (2).txt"), "another f0");
+
+        std::vector<QByteArray> moved;
+        for (int i = 0; i < 40; ++i)
+            moved.push_back(r.Files[i].FinalPath);
+        const QByteArray moveTo = sub(fs, "moved");
+        ASSERT_TRUE(inTime([&] { r = runJob(tFileOpKind::Move, moved, moveTo); })) << "the share stopped answering";
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 40) << r.Files[0].Reason.toStdString();
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray name = "/f" + QByteArray::number(i) + ".txt";
+            EXPECT_EQ(readFile(moveTo + name), "copy " + QByteArray::number(i)) << name.constData();
+            EXPECT_FALSE(exists(to + name)) << name.constData();
+        }
+        EXPECT_EQ(visibleNames(to).size(), 41u);
+        EXPECT_EQ(listDir(to).size(), 41u) << "hidden files left";
+        EXPECT_EQ(listDir(moveTo).size(), 40u) << "hidden files left";
     });
 }
 
@@ -307,7 +365,7 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
             return tFileOpSystem::fsync(fd);
         }
     };
-    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
         ASSERT_NE(fs.daemonPid(), 0);
         Sources s;
         std::vector<QByteArray> moved, data;
@@ -373,7 +431,8 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
     onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
+                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 64ull << 20,
+               [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
             const tFileOpKind op = round % 2 ? tFileOpKind::Move : tFileOpKind::Copy;
@@ -484,6 +543,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
     struct Case { Kind kind; bool refusesNames; bool refusesHuge; bool refusesCyrillic; };
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
                           Case{Kind::GvfsSmb, true, false, false}, Case{Kind::GvfsSftp, false, false, false},
+                          Case{Kind::GvfsDav, false, false, false},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);

@@ -440,6 +440,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::Rclone, "rclone", 1 * MiB, nullptr, "rclone"},
     {tMountedFs::Kind::GvfsSmb, "gvfs-smb", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::GvfsSftp, "gvfs-sftp", 1 * MiB, nullptr, "gvfsd-fuse"},
+    {tMountedFs::Kind::GvfsDav, "gvfs-dav", 1 * MiB, nullptr, "gvfsd-fuse"},
 };
 
 // The other programs a share through GVfs needs.
@@ -456,13 +457,14 @@ const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 // folder through which every other program reaches GVfs's shares. gio is
 // retried until gvfsd is on the bus, and gvfsd-fuse, which needs gvfsd there,
 // starts after it. $1 the test's folder, $2 the mount point, $3 the folder
-// shared, $4 "smb" or "sftp", $5 the SMB server's port.
+// shared, $4 "smb", "sftp" or "dav", $5 the SMB or WebDAV server's port.
 //   smb: a Samba server on the loopback interface with its state in the
 //     test's folder, the share opened as a guest.
 //   sftp: gvfsd-sftp runs "ssh" from the PATH. The one here answers its
 //     version question as OpenSSH does and then speaks SFTP on the pipe
 //     through the system's sftp-server, as for the sshfs kinds: the share's
 //     backend and protocol without an ssh server.
+//   dav: rclone's WebDAV server on the loopback interface.
 const char kGvfsStart[] = R"(set -e
 root=$1 mnt=$2 share=$3 scheme=$4 port=$5
 export KOVRIN_MOUNTEDFS="$root" XDG_RUNTIME_DIR="$root/run" HOME="$root/home"
@@ -498,6 +500,10 @@ END
   smbd -D -s "$root/smb/smb.conf"
   uri="smb://127.0.0.1:$port/share"
   inside="$mnt/smb-share:port=$port,server=127.0.0.1,share=share"
+elif [ "$scheme" = dav ]; then
+  rclone serve webdav --config /dev/null --addr "127.0.0.1:$port" "$share" </dev/null >"$root/dav.log" 2>&1 &
+  uri="dav://127.0.0.1:$port/"
+  inside="$mnt/dav:host=127.0.0.1,port=$port,ssl=false"
 else
   mkdir -p "$root/bin"
   cat > "$root/bin/ssh" <<'END'
@@ -623,6 +629,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::Rclone:
     case tMountedFs::Kind::GvfsSmb:
     case tMountedFs::Kind::GvfsSftp:
+    case tMountedFs::Kind::GvfsDav:
         break;
     }
     return {};
@@ -665,7 +672,7 @@ bool tMountedFs::isFuseKind(Kind kind)
 
 bool tMountedFs::isGvfsKind(Kind kind)
 {
-    return kind == Kind::GvfsSmb || kind == Kind::GvfsSftp;
+    return kind == Kind::GvfsSmb || kind == Kind::GvfsSftp || kind == Kind::GvfsDav;
 }
 
 bool tMountedFs::isShareKind(Kind kind)
@@ -697,9 +704,11 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
     }
     if (isGvfsKind(kind)) {
         std::vector<const char *> tools(std::begin(kGvfsTools), std::end(kGvfsTools));
-        tools.push_back(kind == Kind::GvfsSmb ? "gvfsd-smb" : "gvfsd-sftp");
+        tools.push_back(kind == Kind::GvfsSmb ? "gvfsd-smb" : kind == Kind::GvfsSftp ? "gvfsd-sftp" : "gvfsd-dav");
         if (kind == Kind::GvfsSmb)
             tools.push_back("smbd");
+        if (kind == Kind::GvfsDav)
+            tools.push_back("rclone");
         for (const char *tool : tools) {
             if (findTool(tool).isEmpty()) {
                 setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
@@ -865,16 +874,17 @@ bool tMountedFs::mountNow(QString *whyNot)
             cmd << "-o" << m_options;
         break;
     case Kind::GvfsSmb:
-    case Kind::GvfsSftp: {
+    case Kind::GvfsSftp:
+    case Kind::GvfsDav: {
         // The same port after a remount, so that the share keeps its path.
         if (m_port == 0)
             m_port = freeLocalPort();
         const QByteArray port = QByteArray::number(m_port);
-        const bool smb = m_kind == Kind::GvfsSmb;
-        cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote,
-               smb ? "smb" : "sftp", port};
-        m_path = m_mountPoint + (smb ? "/smb-share:port=" + port + ",server=127.0.0.1,share=share"
-                                     : "/sftp:host=127.0.0.1" + m_remote);
+        const char *scheme = m_kind == Kind::GvfsSmb ? "smb" : m_kind == Kind::GvfsSftp ? "sftp" : "dav";
+        cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote, scheme, port};
+        m_path = m_mountPoint + (m_kind == Kind::GvfsSmb    ? "/smb-share:port=" + port + ",server=127.0.0.1,share=share"
+                                 : m_kind == Kind::GvfsSftp ? "/sftp:host=127.0.0.1" + m_remote
+                                                            : "/dav:host=127.0.0.1,port=" + port + ",ssl=false");
         break;
     }
     }
@@ -1084,6 +1094,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::Rclone:
     case Kind::GvfsSmb:
     case Kind::GvfsSftp:
+    case Kind::GvfsDav:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;

@@ -41,7 +41,9 @@ public:
     // it: a folder shared by a Samba server of its own on the loopback
     // interface, or by the system's sftp-server through a pipe, opened by
     // GVfs on a private session bus and reached through gvfsd-fuse.
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp };
+    // GvfsDav: a WebDAV share (Nextcloud and the like) opened the same way,
+    // served by rclone's WebDAV server on the loopback interface.
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
