@@ -216,6 +216,10 @@ constexpr int OpenCopiesMax = 1000;
 // large leftovers behind (small ones are removed by the next job).
 constexpr qint64 UnnamedFrom = 1ll << 20;
 constexpr auto ReportEvery = std::chrono::milliseconds(150);
+// How long a copy sent to a WebDAV server may take to arrive, and after how
+// long a server that keeps no times is believed by the size alone.
+constexpr auto UploadWait = std::chrono::minutes(30);
+constexpr auto UploadTimeless = std::chrono::seconds(10);
 // How far the copy workers may run ahead of the file being named: far enough
 // that they keep copying through a sync of the target.
 constexpr int Lookahead = 4096;
@@ -465,7 +469,8 @@ private:
     bool sameFuseCopy(const struct stat &now, const Pending &p) const;
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
-    bool statNamed(const QByteArray &name, struct stat &st) const;
+    bool statNamed(const QByteArray &name, struct stat &st, off_t size = -1) const;
+    bool awaitUpload(const QByteArray &name, off_t size) const;
     void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
@@ -1392,6 +1397,10 @@ void Engine::dropPending(Pending &p)
     if (p.out.get() >= 0 && p.tmp.isEmpty())
         --openCopies;
     p.out.reset();
+    // A closed copy is on its way to a WebDAV server: removed before it
+    // arrives, it would come back.
+    if (p.direct && !p.tmp.isEmpty())
+        (void)awaitUpload(p.tmp, -1);
     if (!p.tmp.isEmpty())
         ::unlinkat(p.tmpDir, p.tmp.constData(), 0);
     p.tmp.clear();
@@ -2062,20 +2071,44 @@ void Engine::stampNames(std::vector<Pending> &names)
 {
     for (Pending &p : names) {
         struct stat st {};
-        if (!p.stamp.known() && statNamed(p.name, st))
+        if (!p.stamp.known() && statNamed(p.name, st, p.size))
             p.stamp = FileStampOf(st);
     }
 }
 
-// The status of a named copy. GVfs's WebDAV folder shows a file it has just
-// sent to the server with no time for a second; asked to look again, it
-// gives the server's.
-bool Engine::statNamed(const QByteArray &name, struct stat &st) const
+// The status of a named copy; where the target is written without renames,
+// once the server has all of it (see awaitUpload).
+bool Engine::statNamed(const QByteArray &name, struct stat &st, off_t size) const
 {
-    struct statx fresh {};
-    if (noRenames)
-        (void)::statx(targetFd.get(), name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_MTIME, &fresh);
+    if (noRenames && !awaitUpload(name, size))
+        return false;
     return ::fstatat(targetFd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// GVfs's WebDAV folder sends a file to the server after it is closed, while
+// the program goes on: until then it answers for the file with what was
+// written so far and no time, and a removal made meanwhile is undone by the
+// upload that follows. Asked afresh, it gives the server's own answer, with
+// the server's time, once the upload is over. Waits for that (a server that
+// keeps no times is believed by the size after a while); false when the
+// file is not there, the job is cancelled, or it never arrives whole.
+bool Engine::awaitUpload(const QByteArray &name, off_t size) const
+{
+    const auto start = Clock::now();
+    for (;;) {
+        struct statx sx {};
+        if (::statx(targetFd.get(), name.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &sx) != 0)
+            return false;
+        const bool whole = size < 0 || off_t(sx.stx_size) == size;
+        const auto waited = Clock::now() - start;
+        if (whole && ((sx.stx_mtime.tv_sec != 0 || sx.stx_mtime.tv_nsec != 0) || waited >= UploadTimeless))
+            return true;
+        if (cancelled.load() || waited >= UploadWait) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // After the sync: its names are on the disk, so those copies are done (moved
@@ -2238,7 +2271,7 @@ void Engine::settle(std::vector<Pending> &names)
         const QByteArray &src = req.Sources[p.index];
         struct stat copy {}, now {};
         Fail f;
-        if (::fstatat(targetFd.get(), p.name.constData(), &copy, AT_SYMLINK_NOFOLLOW) != 0 || copy.st_size != p.size
+        if (!statNamed(p.name, copy, p.size) || copy.st_size != p.size
             || (copy.st_ino != p.ino && !sameFuseCopy(copy, p))) {
             f = {ENOENT, tFileOpStep::CopyGone};
         } else if (::lstat(src.constData(), &now) != 0) {
