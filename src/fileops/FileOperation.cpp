@@ -470,7 +470,7 @@ private:
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
     bool statNamed(const QByteArray &name, struct stat &st, off_t size = -1) const;
-    bool awaitUpload(const QByteArray &name, off_t size) const;
+    bool awaitUpload(const QByteArray &name, off_t size, bool untilCancel = true) const;
     void markListedTwice(int i);
     // Records the failure and asks what to do; true when the file is to be tried again.
     bool failed(int i, const Fail &f, int batchFiles = 1);
@@ -1398,9 +1398,9 @@ void Engine::dropPending(Pending &p)
         --openCopies;
     p.out.reset();
     // A closed copy is on its way to a WebDAV server: removed before it
-    // arrives, it would come back.
+    // arrives, it would come back, also after a cancel.
     if (p.direct && !p.tmp.isEmpty())
-        (void)awaitUpload(p.tmp, -1);
+        (void)awaitUpload(p.tmp, -1, false);
     if (!p.tmp.isEmpty())
         ::unlinkat(p.tmpDir, p.tmp.constData(), 0);
     p.tmp.clear();
@@ -2091,8 +2091,9 @@ bool Engine::statNamed(const QByteArray &name, struct stat &st, off_t size) cons
 // upload that follows. Asked afresh, it gives the server's own answer, with
 // the server's time, once the upload is over. Waits for that (a server that
 // keeps no times is believed by the size after a while); false when the
-// file is not there, the job is cancelled, or it never arrives whole.
-bool Engine::awaitUpload(const QByteArray &name, off_t size) const
+// file is not there, the job is cancelled (if untilCancel), or it never
+// arrives whole.
+bool Engine::awaitUpload(const QByteArray &name, off_t size, bool untilCancel) const
 {
     const auto start = Clock::now();
     for (;;) {
@@ -2103,7 +2104,7 @@ bool Engine::awaitUpload(const QByteArray &name, off_t size) const
         const auto waited = Clock::now() - start;
         if (whole && ((sx.stx_mtime.tv_sec != 0 || sx.stx_mtime.tv_nsec != 0) || waited >= UploadTimeless))
             return true;
-        if (cancelled.load() || waited >= UploadWait) {
+        if ((untilCancel && cancelled.load()) || waited >= UploadWait) {
             errno = ETIMEDOUT;
             return false;
         }

@@ -314,6 +314,33 @@ TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
         EXPECT_EQ(visibleNames(to).size(), 41u);
         EXPECT_EQ(listDir(to).size(), 41u) << "hidden files left";
         EXPECT_EQ(listDir(moveTo).size(), 40u) << "hidden files left";
+
+        // Cancelled in the middle: what stays is what the job reports done,
+        // also once the driver has sent on all it was given.
+        std::vector<QByteArray> larger;
+        for (int i = 0; i < 60; ++i)
+            larger.push_back(s.file("l", "l" + QByteArray::number(i) + ".bin", content(unsigned(i), 300 << 10)));
+        const QByteArray cancelTo = sub(fs, "cancelled");
+        tFileOpRequest req;
+        req.Sources = larger;
+        req.Target = cancelTo;
+        FileOperationJob job(req);
+        job.setProgressHandler([&job](const tFileOpProgress &p) {
+            if (p.CurrentIndex >= 15)
+                job.cancel();
+        });
+        ASSERT_TRUE(inTime([&] { r = job.run(); })) << "the share stopped answering";
+        EXPECT_TRUE(r.Aborted);
+        std::set<QByteArray> done;
+        for (const tFileOpOutcome &o : r.Files)
+            if (o.Status == tFileOpStatus::Done) {
+                done.insert(o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1));
+                EXPECT_EQ(readFile(o.FinalPath), readFile(o.Source)) << o.FinalPath.constData();
+            }
+        EXPECT_LT(done.size(), larger.size());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::vector<QByteArray> there = listDir(cancelTo);
+        EXPECT_EQ(std::set<QByteArray>(there.begin(), there.end()), done);
     });
 }
 
