@@ -4,10 +4,10 @@
 # make and mount real file systems (ext4, xfs, btrfs, exFAT and FAT through
 # FUSE, NTFS through ntfs-3g, SFTP shares through sshfs, served by the
 # sftp-server program alone: no ssh server is installed or started, a
-# cloud mount through rclone, and a Windows share opened as GNOME opens it,
-# GVfs through gvfsd-fuse, served by a Samba server of the test's own on the
-# loopback interface, started only by the test), so their tools are here
-# too; bc serves the
+# cloud mount through rclone, and Windows, SFTP, WebDAV and FTP shares opened
+# as GNOME opens them, GVfs through gvfsd-fuse, served by servers of the
+# test's own on the loopback interface (Samba, rclone, pyftpdlib), started
+# only by the test), so their tools are here too; bc serves the
 # file-operation benchmark script; xxHash hashes copies that are verified.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           libacl1-dev libattr1-dev
           e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs
           fuse3 exfat-fuse fusefat ntfs-3g sshfs openssh-sftp-server rclone
-          samba gvfs-daemons gvfs-backends gvfs-fuse libglib2.0-bin
+          samba gvfs-daemons gvfs-backends gvfs-fuse libglib2.0-bin python3-pyftpdlib
           bc libxxhash-dev)
 
 missing=()

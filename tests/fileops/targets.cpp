@@ -190,8 +190,8 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 // goes, whatever its number.
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
-    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 0,
-               [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav,
+                Kind::GvfsFtp}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
         const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
@@ -244,7 +244,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 // on a server whose own rename never does; the copy gets the next name.
 TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 {
-    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp}, 0, [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsFtp}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const QByteArray to = sub(fs, "t");
         ASSERT_TRUE(writeFile(to + "/open.txt", "in use"));
@@ -415,7 +415,8 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
             return tFileOpSystem::fsync(fd);
         }
     };
-    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 64ull << 20, [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp}, 64ull << 20,
+               [&](tMountedFs &fs, Kind kind) {
         ASSERT_NE(fs.daemonPid(), 0);
         Sources s;
         std::vector<QByteArray> moved, data;
@@ -489,8 +490,8 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
     onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav}, 64ull << 20,
-               [&](tMountedFs &fs, Kind kind) {
+                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp},
+               64ull << 20, [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
             const tFileOpKind op = round % 2 ? tFileOpKind::Move : tFileOpKind::Copy;
@@ -605,7 +606,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
     struct Case { Kind kind; bool refusesNames; bool refusesHuge; bool refusesCyrillic; };
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
                           Case{Kind::GvfsSmb, true, false, false}, Case{Kind::GvfsSftp, false, false, false},
-                          Case{Kind::GvfsDav, false, false, false},
+                          Case{Kind::GvfsDav, false, false, false}, Case{Kind::GvfsFtp, false, false, false},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);

@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 
 const char kPrefix[] = "kovrin-mountedfs-";
 const char kSftpServer[] = "/usr/lib/openssh/sftp-server"; // Debian's openssh-sftp-server
+const char kPyFtpdLib[] = "/usr/lib/python3/dist-packages/pyftpdlib"; // Debian's python3-pyftpdlib
 
 QByteArray errnoText(int err)
 {
@@ -441,6 +442,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::GvfsSmb, "gvfs-smb", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::GvfsSftp, "gvfs-sftp", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::GvfsDav, "gvfs-dav", 1 * MiB, nullptr, "gvfsd-fuse"},
+    {tMountedFs::Kind::GvfsFtp, "gvfs-ftp", 1 * MiB, nullptr, "gvfsd-fuse"},
 };
 
 // The other programs a share through GVfs needs.
@@ -457,7 +459,7 @@ const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 // folder through which every other program reaches GVfs's shares. gio is
 // retried until gvfsd is on the bus, and gvfsd-fuse, which needs gvfsd there,
 // starts after it. $1 the test's folder, $2 the mount point, $3 the folder
-// shared, $4 "smb", "sftp" or "dav", $5 the SMB or WebDAV server's port.
+// shared, $4 "smb", "sftp", "dav" or "ftp", $5 the server's port (not SFTP).
 //   smb: a Samba server on the loopback interface with its state in the
 //     test's folder, the share opened as a guest.
 //   sftp: gvfsd-sftp runs "ssh" from the PATH. The one here answers its
@@ -465,6 +467,7 @@ const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 //     through the system's sftp-server, as for the sshfs kinds: the share's
 //     backend and protocol without an ssh server.
 //   dav: rclone's WebDAV server on the loopback interface.
+//   ftp: pyftpdlib's FTP server on the loopback interface, opened as a guest.
 const char kGvfsStart[] = R"(set -e
 root=$1 mnt=$2 share=$3 scheme=$4 port=$5
 export KOVRIN_MOUNTEDFS="$root" XDG_RUNTIME_DIR="$root/run" HOME="$root/home"
@@ -504,6 +507,10 @@ elif [ "$scheme" = dav ]; then
   rclone serve webdav --config /dev/null --addr "127.0.0.1:$port" "$share" </dev/null >"$root/dav.log" 2>&1 &
   uri="dav://127.0.0.1:$port/"
   inside="$mnt/dav:host=127.0.0.1,port=$port,ssl=false"
+elif [ "$scheme" = ftp ]; then
+  /usr/bin/python3 -m pyftpdlib --write --interface 127.0.0.1 --port "$port" --directory "$share" </dev/null >"$root/ftp.log" 2>&1 &
+  uri="ftp://127.0.0.1:$port/"
+  inside="$mnt/ftp:host=127.0.0.1,port=$port"
 else
   mkdir -p "$root/bin"
   cat > "$root/bin/ssh" <<'END'
@@ -630,6 +637,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::GvfsSmb:
     case tMountedFs::Kind::GvfsSftp:
     case tMountedFs::Kind::GvfsDav:
+    case tMountedFs::Kind::GvfsFtp:
         break;
     }
     return {};
@@ -672,7 +680,7 @@ bool tMountedFs::isFuseKind(Kind kind)
 
 bool tMountedFs::isGvfsKind(Kind kind)
 {
-    return kind == Kind::GvfsSmb || kind == Kind::GvfsSftp || kind == Kind::GvfsDav;
+    return kind == Kind::GvfsSmb || kind == Kind::GvfsSftp || kind == Kind::GvfsDav || kind == Kind::GvfsFtp;
 }
 
 bool tMountedFs::isShareKind(Kind kind)
@@ -704,11 +712,18 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
     }
     if (isGvfsKind(kind)) {
         std::vector<const char *> tools(std::begin(kGvfsTools), std::end(kGvfsTools));
-        tools.push_back(kind == Kind::GvfsSmb ? "gvfsd-smb" : kind == Kind::GvfsSftp ? "gvfsd-sftp" : "gvfsd-dav");
+        tools.push_back(kind == Kind::GvfsSmb    ? "gvfsd-smb"
+                        : kind == Kind::GvfsSftp ? "gvfsd-sftp"
+                        : kind == Kind::GvfsDav  ? "gvfsd-dav"
+                                                 : "gvfsd-ftp");
         if (kind == Kind::GvfsSmb)
             tools.push_back("smbd");
         if (kind == Kind::GvfsDav)
             tools.push_back("rclone");
+        if (kind == Kind::GvfsFtp && ::access(kPyFtpdLib, R_OK) != 0) {
+            setWhy(whyNot, QByteArray(k.name) + ": " + kPyFtpdLib + " is not installed");
+            return false;
+        }
         for (const char *tool : tools) {
             if (findTool(tool).isEmpty()) {
                 setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
@@ -875,16 +890,21 @@ bool tMountedFs::mountNow(QString *whyNot)
         break;
     case Kind::GvfsSmb:
     case Kind::GvfsSftp:
-    case Kind::GvfsDav: {
+    case Kind::GvfsDav:
+    case Kind::GvfsFtp: {
         // The same port after a remount, so that the share keeps its path.
         if (m_port == 0)
             m_port = freeLocalPort();
         const QByteArray port = QByteArray::number(m_port);
-        const char *scheme = m_kind == Kind::GvfsSmb ? "smb" : m_kind == Kind::GvfsSftp ? "sftp" : "dav";
+        const char *scheme = m_kind == Kind::GvfsSmb    ? "smb"
+                             : m_kind == Kind::GvfsSftp ? "sftp"
+                             : m_kind == Kind::GvfsDav  ? "dav"
+                                                        : "ftp";
         cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote, scheme, port};
         m_path = m_mountPoint + (m_kind == Kind::GvfsSmb    ? "/smb-share:port=" + port + ",server=127.0.0.1,share=share"
                                  : m_kind == Kind::GvfsSftp ? "/sftp:host=127.0.0.1" + m_remote
-                                                            : "/dav:host=127.0.0.1,port=" + port + ",ssl=false");
+                                 : m_kind == Kind::GvfsDav  ? "/dav:host=127.0.0.1,port=" + port + ",ssl=false"
+                                                            : "/ftp:host=127.0.0.1,port=" + port);
         break;
     }
     }
@@ -1095,6 +1115,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::GvfsSmb:
     case Kind::GvfsSftp:
     case Kind::GvfsDav:
+    case Kind::GvfsFtp:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;

@@ -43,7 +43,9 @@ public:
     // GVfs on a private session bus and reached through gvfsd-fuse.
     // GvfsDav: a WebDAV share (Nextcloud and the like) opened the same way,
     // served by rclone's WebDAV server on the loopback interface.
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav };
+    // GvfsFtp: an FTP share (routers' and NASes' USB storage) opened the
+    // same way, served by pyftpdlib on the loopback interface.
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav, GvfsFtp };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
