@@ -67,7 +67,8 @@ int main(int argc, char **argv)
             for (size_t i = 0; i < found.size(); ++i)
                 if (!found[i] || S_ISDIR(stats[i].st_mode))
                     return false;
-            return CheckTargetSpace(req.Operation, stats, found, req.Target).fits();
+            return CheckTargetSpace(req.Operation, stats, found, req.Target, [&req](size_t i) { return req.Sources[i]; })
+                .fits();
         };
     const auto t0 = std::chrono::steady_clock::now();
     FileOperationJob job(req);

@@ -99,3 +99,22 @@ bool IsFat32Folder(int fd, QByteArray *mountType)
     struct statfs fs {};
     return ::fstatfs(fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
 }
+
+bool KeepsHoles(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 share it
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case 0x2fc12fc1ul: // zfs
+    case 0xca451a4eul: // bcachefs
+        return true;
+    default:
+        return false;
+    }
+}

@@ -16,6 +16,12 @@ QByteArray MountTypeOf(int folderFd);
 // under "dav:host=..." or "davs:host=..." in that folder).
 bool IsGvfsWebDavFolder(int folderFd);
 
+// True when files in the open folder keep their holes: a file made there by
+// writing only the data of a sparse file takes only that data's blocks. Known
+// for the Linux file systems that do (ext2/3/4, xfs, btrfs, tmpfs, f2fs, zfs,
+// bcachefs); false for the rest, FAT, exFAT and FUSE drivers among them.
+bool KeepsHoles(int folderFd);
+
 // True when the open folder lies on FAT32 (the kernel's vfat or msdos, or
 // fusefat); its type as MountTypeOf reads it goes to *mountType.
 bool IsFat32Folder(int folderFd, QByteArray *mountType = nullptr);

@@ -7,7 +7,10 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <functional>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace fotest;
 using Kind = tMountedFs::Kind;
@@ -106,6 +109,83 @@ TEST(SpaceCheck, NeedsWholeTargetBlocksForWhatIsWritten)
     const tSpaceCheck unknown = CheckTargetSpace(tFileOpKind::Copy, {big}, d + "/no-such-folder");
     EXPECT_FALSE(unknown.Known);
     EXPECT_TRUE(unknown.fits());
+}
+
+// The job writes only the data of a file with holes. A target that keeps
+// holes needs only the blocks under that data: a file far larger than the
+// target, with little data, fits it. A target that does not keep them
+// (exFAT) needs the whole size. A source replaced since the job's look
+// counts by the size that look saw.
+TEST(SpaceCheck, AFileWithHolesCountsByItsDataWhereTheTargetKeepsHoles)
+{
+    auto tmpfs = mountFresh(Kind::Tmpfs, 1 << 20);
+    auto exfat = mountFresh(Kind::ExfatFuse, 16ull << 20);
+    ASSERT_TRUE(tmpfs && exfat);
+    const QByteArray target = makeDir(tmpfs->path() + "/t");
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(target.constData(), &vfs), 0);
+    const quint64 block = vfs.f_frsize;
+
+    // 64 MiB with data in three places: the start, the middle (across a
+    // block border) and the very end. Made on the tmpfs, which keeps holes
+    // wherever the disk under /tmp is.
+    const QByteArray sparse = makeDir(tmpfs->path() + "/s") + "/sparse.img";
+    const qint64 size = 64ll << 20;
+    const int fd = ::open(sparse.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray piece(100, 'd');
+    for (const qint64 at : {qint64(0), (32ll << 20) - 50, size - 100})
+        ASSERT_EQ(::pwrite(fd, piece.constData(), size_t(piece.size()), at), piece.size());
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(sparse.constData(), &st), 0);
+    ASSERT_LT(st.st_blocks * 512, size) << "the source has no holes";
+    const QByteArray dense = makeDir(tmpfs->path() + "/d") + "/dense";
+    ASSERT_TRUE(writeFile(dense, QByteArray(100, 'x')));
+
+    const auto check = [](tFileOpKind kind, const std::vector<QByteArray> &sources, const QByteArray &to, bool paths) {
+        std::vector<struct stat> stats(sources.size());
+        std::vector<char> found(sources.size(), 1);
+        for (size_t i = 0; i < sources.size(); ++i)
+            EXPECT_EQ(::stat(sources[i].constData(), &stats[i]), 0);
+        std::function<QByteArray(size_t)> pathOf;
+        if (paths)
+            pathOf = [&sources](size_t i) { return sources[i]; };
+        return ::CheckTargetSpace(kind, stats, found, to, pathOf);
+    };
+    struct Case {
+        const char *what;
+        QByteArray target;
+        bool paths;
+        quint64 needed;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"holes kept: the data's blocks", target, true, 4 * block + block, true},
+        {"no paths to look at: the size", target, false, quint64(size) + block, false},
+        {"exFAT keeps no holes: the size", exfat->path(), true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const tSpaceCheck got = check(tFileOpKind::Copy, {sparse, dense}, c.target, c.paths);
+        ASSERT_TRUE(got.Known);
+        if (c.needed)
+            EXPECT_EQ(got.Needed, c.needed);
+        else
+            EXPECT_GE(got.Needed, quint64(size));
+        EXPECT_EQ(got.fits(), c.fits);
+    }
+
+    // Replaced by a file without holes after the look: counted by the size
+    // the look saw, since the job writes what it finds then.
+    std::vector<struct stat> stats(1);
+    ASSERT_EQ(::stat(sparse.constData(), &stats[0]), 0);
+    const QByteArray moved = sparse + ".old";
+    ASSERT_EQ(::rename(sparse.constData(), moved.constData()), 0);
+    ASSERT_TRUE(writeFile(sparse, "now small"));
+    const tSpaceCheck replaced = ::CheckTargetSpace(tFileOpKind::Copy, stats, std::vector<char>(1, 1), target,
+                                                    [&sparse](size_t) { return sparse; });
+    EXPECT_EQ(replaced.Needed, quint64(size));
 }
 
 // FAT32 holds files up to 4 GiB - 1 byte: a larger one is named before the

@@ -525,6 +525,36 @@ TEST_F(CopyMoveTest, JobThatDoesNotFitTheTargetIsRefusedAndWritesNothing)
     EXPECT_FALSE(window->mnUndo->isEnabled());
 }
 
+// A disk image far larger than the target, with little data in it: the job
+// writes only its data, so a target that keeps holes takes it, and the check
+// must not refuse it for its size.
+TEST_F(CopyMoveTest, AFileWithHolesLargerThanTheTargetIsCopiedWhereItFits)
+{
+    QString why;
+    auto fs = tMountedFs::mount(tMountedFs::Kind::Tmpfs, 1 << 20, &why);
+    ASSERT_TRUE(fs) << why.toStdString();
+    const QByteArray target = fs->path() + "/t";
+    ASSERT_EQ(::mkdir(target.constData(), 0755), 0);
+    const QByteArray image = dir.write("s/disk.img", "boot");
+    ASSERT_EQ(::truncate(image.constData(), 256ll << 20), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(image.constData(), &st), 0);
+    if (st.st_blocks * 512 >= st.st_size)
+        GTEST_SKIP() << "the test's folder keeps no holes";
+    load({image});
+    chooseTarget(target);
+    g_messages.clear();
+    window->CopyMoveClick(jtCopy);
+    EXPECT_TRUE(g_messages.empty()) << g_messages[0].first.toStdString();
+    struct stat copy {};
+    ASSERT_EQ(::stat((target + "/disk.img").constData(), &copy), 0);
+    EXPECT_EQ(copy.st_size, 256ll << 20);
+    EXPECT_LT(copy.st_blocks * 512, 1 << 20);
+    QFile made(QFile::decodeName(target + "/disk.img"));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.read(4), QByteArray("boot"));
+}
+
 // The report window: every failed file with its folder and reason, copied to
 // the clipboard and saved as text with the names byte for byte.
 TEST_F(CopyMoveTest, FailureReportListsEveryFileAndCopiesAndSavesTheList)

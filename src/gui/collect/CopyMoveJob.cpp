@@ -68,7 +68,11 @@ tCopyMoveOutcome RunCopyMoveJob(QWidget *owner, bool move, const tRowStore &rows
             out.refusal = tCopyMoveRefusal::Missing;
             return false;
         }
-        out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, stats, found, targetNative);
+        const auto pathOf = [&rows, &folderNative](size_t i) {
+            const tRowRecord &r = rows.records()[i];
+            return folderNative[r.Folder] + rows.nameNative(r);
+        };
+        out.space = CheckTargetSpace(move ? tFileOpKind::Move : tFileOpKind::Copy, stats, found, targetNative, pathOf);
         for (int i : out.space.TooLarge)
             out.named.append(rows.name(qsizetype(i)).toString());
         if (!out.named.isEmpty()) {
