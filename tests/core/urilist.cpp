@@ -1,7 +1,8 @@
 // text/uri-list: every byte of a name survives saving and reading back, the
 // lists other programs write are read as they mean, and anything that is not
-// a file on this machine is set apart.
+// a file on this machine or on a share the desktop has open is set apart.
 #include "core/collect/UriList.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,74 @@ TEST(UriList, FilesCopiedInGnomeStyleFileManagers)
     };
     for (const auto &c : cases)
         EXPECT_EQ(UrisOfCopiedFiles(c.clipboard), c.uris) << c.clipboard.constData();
+}
+
+// Files on shares that GNOME's Files has opened come as the shares' URIs,
+// the way GIO writes them; GVfs's FUSE folder holds each share in a folder
+// named after it. Each case is a URI against the same shares: only a share
+// whose every named part agrees with the URI takes it.
+TEST(UriList, ShareUrisBecomePathsInGvfsFuseFolder)
+{
+    tTempDir fuse;
+    const QByteArray root = fuse.native();
+    const QByteArray names[] = {
+        "smb-share:port=41015,server=127.0.0.1,share=share",
+        "smb-share:server=nas,share=photos",
+        "smb-share:server=nas,share=music",
+        "smb-share:domain=WORK,server=files,share=team,user=anna",
+        "sftp:host=127.0.0.1",
+        "sftp:host=server,user=anna",
+        "dav:host=127.0.0.1,port=41992,ssl=false",
+        "dav:host=cloud.example.org,ssl=true,user=anna",
+        "dav:host=cloud.example.org,ssl=true,user=anna,prefix=%2Fremote.php%2Fwebdav",
+        "ftp:host=127.0.0.1,port=41187",
+        "sftp:host=odd,user=anna,mystery=1",
+        "not a share",
+    };
+    for (const QByteArray &n : names)
+        fuse.mkdir(n);
+    const std::vector<tGvfsShare> shares = GvfsSharesIn({root, root + "/no-such-folder"});
+    ASSERT_EQ(shares.size(), std::size(names) - 1);
+
+    const struct {
+        const char *uri;
+        QByteArray path; // under the FUSE folder; empty: not on an open share
+    } cases[] = {
+        {"smb://127.0.0.1:41015/share/sub/a%20b%25.txt", "/smb-share:port=41015,server=127.0.0.1,share=share/sub/a b%.txt"},
+        {"smb://127.0.0.1/share/x", ""}, // the share's own port left out
+        {"smb://nas/photos/2024/a.jpg", "/smb-share:server=nas,share=photos/2024/a.jpg"},
+        {"smb://NAS:445/Music/b.mp3", "/smb-share:server=nas,share=music/b.mp3"},
+        {"smb://nas:4445/photos/a.jpg", ""},
+        {"smb://nas/videos/c.mkv", ""},
+        {"smb://WORK;anna@files/team/plan.odt", "/smb-share:domain=WORK,server=files,share=team,user=anna/plan.odt"},
+        {"smb://anna@files/team/plan.odt", ""},
+        {"smb://nas/photos/../../etc/passwd", ""},
+        {"sftp://127.0.0.1/home/x/y.txt", "/sftp:host=127.0.0.1/home/x/y.txt"},
+        {"sftp://anna@server/home/anna/c.txt", "/sftp:host=server,user=anna/home/anna/c.txt"},
+        {"sftp://server/home/anna/c.txt", ""},
+        {"sftp://bob@server/home/anna/c.txt", ""},
+        {"sftp://anna@odd/x", ""},
+        {"dav://127.0.0.1:41992//sub/a%20b%25.txt", "/dav:host=127.0.0.1,port=41992,ssl=false//sub/a b%.txt"},
+        {"davs://127.0.0.1:41992/sub/x", ""},
+        {"davs://anna@cloud.example.org/remote.php/webdav/Photos/y.jpg",
+         "/dav:host=cloud.example.org,ssl=true,user=anna,prefix=%2Fremote.php%2Fwebdav/Photos/y.jpg"},
+        {"davs://anna@cloud.example.org/remote.php/webdav2/y.jpg",
+         "/dav:host=cloud.example.org,ssl=true,user=anna/remote.php/webdav2/y.jpg"},
+        {"dav://anna@cloud.example.org/remote.php/webdav/y.jpg", ""},
+        {"ftp://127.0.0.1:41187/sub/z.bin", "/ftp:host=127.0.0.1,port=41187/sub/z.bin"},
+        {"ftp://127.0.0.1/sub/z.bin", ""},
+        {"http://nas/photos/a.jpg", ""},
+        {"file://elsewhere/photos/a.jpg", ""},
+        {"smb://nas/photos/a%zz.jpg", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GvfsPathOf(c.uri, shares), c.path.isEmpty() ? QByteArray() : root + c.path) << c.uri;
+
+    // In a list they keep their places among the local files.
+    const tUriListEntries list = DecodeUriList("file:///a\r\nsmb://nas/photos/b.jpg\r\nsmb://nas/videos/c\r\nfile:///d\r\n",
+                                               "host", shares);
+    EXPECT_EQ(list.LocalPaths, (QList<QByteArray>{"/a", root + "/smb-share:server=nas,share=photos/b.jpg", "/d"}));
+    EXPECT_EQ(list.Others, QStringList{"smb://nas/videos/c"});
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // text/uri-list drops on the list and the source button (files, a folder tree
 // with a link loop, URIs that are no local files, missing files, a drop while
 // a load runs), rows dragged out, Add folder with its filter and Cancel, and
-// lists saved and opened again with names no text encoding survives, and
-// files pasted from a file manager.
+// lists saved and opened again with names no text encoding survives, files
+// pasted from a file manager, and files on shares the file manager has open.
 #include "core/app/Settings.h"
 #include "core/collect/UriList.h"
 #include "core/texts/LangTexts.h"
@@ -179,6 +179,49 @@ TEST_F(FilesIn, DropsThatAreNoLocalFilesAreReportedAndTheRestIsAdded)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->ListView->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// GNOME's Files drags and copies a file on a share it has opened as the
+// share's URI. On each kind of share, opened through GVfs as Files opens it,
+// dropped and pasted URIs load the files through GVfs's FUSE folder, names
+// with blanks and '%' included; a URI of a share that is not open (here
+// on another server) is reported as before.
+TEST_F(FilesIn, FilesOnSharesOpenInTheFileManagerComeInByTheirUris)
+{
+    using Kind = tMountedFs::Kind;
+    for (const Kind kind : {Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        QString why;
+        auto fs = tMountedFs::mount(kind, 0, &why);
+        ASSERT_TRUE(fs) << why.toStdString();
+        const QByteArray sub = fs->path() + "/sub";
+        ASSERT_EQ(::mkdir(sub.constData(), 0755), 0);
+        for (const QByteArray &name : {sub + "/a b%.txt", fs->path() + "/top.txt"}) {
+            QFile f(QFile::decodeName(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("data") == 4);
+        }
+        const QByteArray uri = fs->gvfsUri();
+        const QByteArray closed = QByteArray(uri).replace("127.0.0.1", "127.0.0.2") + "/top.txt";
+        w->ClearClick();
+        g_messages.clear();
+        ASSERT_TRUE(drop(w->ListView->viewport(), uri + "/sub/a%20b%25.txt\r\n" + closed + "\r\n" + uri + "/top.txt\r\n"));
+        settle();
+        EXPECT_EQ(listed(), (QSet<QByteArray>{sub + "/a b%.txt", fs->path() + "/top.txt"}));
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_TRUE(g_messages[0].text.startsWith(Tr(txtOnlyLocalFiles)));
+        EXPECT_TRUE(g_messages[0].text.contains(QString::fromUtf8(closed)));
+
+        w->ClearClick();
+        g_messages.clear();
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri + "/top.txt");
+        QApplication::clipboard()->setMimeData(data);
+        w->mnPasteClick();
+        settle();
+        EXPECT_EQ(listed(), QSet<QByteArray>{fs->path() + "/top.txt"});
+        EXPECT_TRUE(g_messages.empty());
+        QApplication::clipboard()->clear();
+    }
 }
 
 TEST_F(FilesIn, FilesCopiedInAFileManagerArePastedWithCtrlV)

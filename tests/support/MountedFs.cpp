@@ -1020,6 +1020,23 @@ bool tMountedFs::killDaemonAndRemount(QString *whyNot)
     return mountNow(whyNot);
 }
 
+QByteArray tMountedFs::gvfsUri() const
+{
+    const QByteArray port = QByteArray::number(m_port);
+    switch (m_kind) {
+    case Kind::GvfsSmb:
+        return "smb://127.0.0.1:" + port + "/share";
+    case Kind::GvfsSftp:
+        return "sftp://127.0.0.1" + m_remote;
+    case Kind::GvfsDav:
+        return "dav://127.0.0.1:" + port;
+    case Kind::GvfsFtp:
+        return "ftp://127.0.0.1:" + port;
+    default:
+        return {};
+    }
+}
+
 bool tMountedFs::snapshotImage(const QByteArray &dest, QString *whyNot) const
 {
     if (m_image.isEmpty()) {

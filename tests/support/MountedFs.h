@@ -91,6 +91,11 @@ public:
     QByteArray device() const { return m_device; }
     // The FUSE driver's process, 0 for kernel file systems.
     pid_t daemonPid() const { return m_daemon; }
+    // A share through GVfs as GIO names it, the folder path() shows
+    // ("smb://127.0.0.1:<port>/share"): GNOME's file manager drags and copies
+    // the share's files as this, with their paths after it. Empty for the
+    // other kinds.
+    QByteArray gvfsUri() const;
 
     // Copies the image as its "disk" holds it at this moment, i.e. only what
     // the file system has already handed to its block device: page-cache

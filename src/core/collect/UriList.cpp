@@ -3,6 +3,7 @@
 #include "core/util/Format.h"
 
 #include <QSysInfo>
+#include <optional>
 
 namespace {
 
@@ -21,27 +22,6 @@ bool KeptInPath(unsigned char c)
     default:
         return false;
     }
-}
-
-// %XX sequences back to bytes; false for a '%' not followed by two hex digits.
-bool PercentDecode(const QByteArray &in, QByteArray *out)
-{
-    out->clear();
-    out->reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out->append(in[i]);
-            continue;
-        }
-        if (i + 2 >= in.size())
-            return false;
-        const int hi = HexDigitValue(in[i + 1]), lo = HexDigitValue(in[i + 2]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out->append(char(hi * 16 + lo));
-        i += 2;
-    }
-    return true;
 }
 
 // The local path of one URI, or false when it is not a local file.
@@ -103,7 +83,10 @@ QByteArray EncodeUriList(const QList<QByteArray> &nativePaths)
     return out;
 }
 
-tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName)
+namespace {
+
+template <typename Shares>
+tUriListEntries Decode(const QByteArray &text, const QByteArray &hostName, Shares &&shares)
 {
     tUriListEntries out;
     for (QByteArray line : text.split('\n')) {
@@ -111,12 +94,19 @@ tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         QByteArray path;
-        if (LocalPathOf(line, hostName, &path))
+        if (LocalPathOf(line, hostName, &path) || !(path = GvfsPathOf(line, shares())).isEmpty())
             out.LocalPaths.append(path);
         else
             out.Others.append(QString::fromUtf8(line));
     }
     return out;
+}
+
+} // namespace
+
+tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName, const std::vector<tGvfsShare> &shares)
+{
+    return Decode(text, hostName, [&shares]() -> const std::vector<tGvfsShare> & { return shares; });
 }
 
 QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles)
@@ -132,5 +122,10 @@ QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles)
 
 tUriListEntries DecodeUriList(const QByteArray &text)
 {
-    return DecodeUriList(text, QSysInfo::machineHostName().toUtf8());
+    std::optional<std::vector<tGvfsShare>> shares;
+    return Decode(text, QSysInfo::machineHostName().toUtf8(), [&shares]() -> const std::vector<tGvfsShare> & {
+        if (!shares)
+            shares = GvfsSharesIn(GvfsFuseFolders());
+        return *shares;
+    });
 }

@@ -4,6 +4,8 @@
 // file is a file:// URI whose path is percent-encoded byte by byte, so every
 // name survives the trip: bytes that are not UTF-8, line breaks, '%', '#',
 // '?' and blanks included.
+#include "core/collect/ShareUris.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -23,9 +25,12 @@ struct tUriListEntries {
 // Reads a list: lines may end in CR LF or LF alone, blank lines and lines
 // beginning with '#' are skipped. A file URI is local when its host is
 // empty, "localhost" or hostName (letter case ignored); its query and
-// fragment are not part of the path.
-tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName);
-// The same with this machine's host name.
+// fragment are not part of the path. A URI of a file on one of the shares
+// given is taken as the file's path in GVfs's FUSE folder (see ShareUris.h).
+tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName,
+                              const std::vector<tGvfsShare> &shares = {});
+// The same with this machine's host name and the shares open in GVfs now
+// (looked up only when the list holds a URI that is not a file's).
 tUriListEntries DecodeUriList(const QByteArray &text);
 
 // Files copied or cut in a GNOME-style file manager (Files, Nemo, Caja,

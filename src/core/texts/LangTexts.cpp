@@ -237,8 +237,8 @@ const tLangText txtFileLists = {{"Lists of files",
     "Списки файлов"}};
 const tLangText txtNotAdded = {{"Not added (not found, not a file or cannot be read):",
     "Не добавлено (не найдено, не файл или нет доступа):"}};
-const tLangText txtOnlyLocalFiles = {{"Only files on this computer can be added. Not added:",
-    "Добавлять можно только файлы с этого компьютера. Не добавлено:"}};
+const tLangText txtOnlyLocalFiles = {{"Only files on this computer, or on a share open in the file manager, can be added. Not added:",
+    "Добавлять можно только файлы с этого компьютера или с сетевого ресурса, открытого в файловом менеджере. Не добавлено:"}};
 const tLangText txtListNotSaved = {{"Cannot save the list to «%s»:",
     "Не удалось сохранить список в «%s»:"}};
 const tLangText txtListNotRead = {{"Cannot read the list «%s»:",

@@ -42,3 +42,23 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+bool PercentDecode(const QByteArray &in, QByteArray *out)
+{
+    out->clear();
+    out->reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out->append(in[i]);
+            continue;
+        }
+        if (i + 2 >= in.size())
+            return false;
+        const int hi = HexDigitValue(in[i + 1]), lo = HexDigitValue(in[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out->append(char(hi * 16 + lo));
+        i += 2;
+    }
+    return true;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,3 +12,6 @@ QString TrimBlanksAndControls(const QString &text);
 
 // The value of one hexadecimal digit (either letter case), or -1.
 int HexDigitValue(char c);
+
+// %XX sequences back to bytes; false for a '%' not followed by two hex digits.
+bool PercentDecode(const QByteArray &in, QByteArray *out);

@@ -1,0 +1,181 @@
+#include "core/collect/ShareUris.h"
+
+#include "core/util/Format.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+
+namespace {
+
+// mountinfo writes blanks, tabs, newlines and backslashes in a path as \ooo.
+QByteArray MountInfoPath(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3'
+                           && field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7';
+        if (!octal) {
+            out += field[i];
+            continue;
+        }
+        out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+        i += 3;
+    }
+    return out;
+}
+
+// "smb-share:port=445,server=nas,share=photos": the type, then key=value
+// pairs with their values percent-encoded.
+bool ParseShareName(const QByteArray &name, tGvfsShare *share)
+{
+    const qsizetype colon = name.indexOf(':');
+    if (colon <= 0)
+        return false;
+    share->Type = name.left(colon);
+    share->Keys.clear();
+    for (const QByteArray &item : name.mid(colon + 1).split(',')) {
+        const qsizetype eq = item.indexOf('=');
+        QByteArray value;
+        if (eq <= 0 || !PercentDecode(item.mid(eq + 1), &value))
+            return false;
+        share->Keys.emplace_back(item.left(eq), value);
+    }
+    return true;
+}
+
+int DefaultPort(const QByteArray &scheme)
+{
+    static const std::pair<const char *, int> ports[] = {
+        {"smb", 445}, {"sftp", 22}, {"ssh", 22}, {"ftp", 21}, {"dav", 80}, {"davs", 443}};
+    for (const auto &[name, port] : ports)
+        if (scheme == name)
+            return port;
+    return -1;
+}
+
+// The path of the URI (decoded) is "prefix" or "prefix/...".
+bool StartsWithFolder(const QByteArray &path, const QByteArray &prefix)
+{
+    QByteArray folder = prefix;
+    while (folder.endsWith('/'))
+        folder.chop(1);
+    return path.startsWith(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+} // namespace
+
+QList<QByteArray> GvfsFuseFolders()
+{
+    QList<QByteArray> folders;
+    FILE *f = std::fopen("/proc/self/mountinfo", "re");
+    if (!f)
+        return folders;
+    char *line = nullptr;
+    size_t cap = 0;
+    while (::getline(&line, &cap, f) > 0) {
+        const QList<QByteArray> fields = QByteArray(line).trimmed().split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (dash > 4 && dash + 1 < fields.size() && fields[dash + 1] == "fuse.gvfsd-fuse")
+            folders.append(MountInfoPath(fields[4]));
+    }
+    std::free(line);
+    std::fclose(f);
+    return folders;
+}
+
+std::vector<tGvfsShare> GvfsSharesIn(const QList<QByteArray> &fuseFolders)
+{
+    std::vector<tGvfsShare> shares;
+    for (const QByteArray &folder : fuseFolders) {
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
+            continue;
+        while (const struct dirent *e = ::readdir(dir)) {
+            tGvfsShare share;
+            const QByteArray name(e->d_name);
+            if (ParseShareName(name, &share)) {
+                share.Path = folder + '/' + name;
+                shares.push_back(std::move(share));
+            }
+        }
+        ::closedir(dir);
+    }
+    return shares;
+}
+
+QByteArray GvfsPathOf(const QByteArray &uri, const std::vector<tGvfsShare> &shares)
+{
+    const QUrl url(QString::fromUtf8(uri), QUrl::StrictMode);
+    const QByteArray scheme = url.scheme().toLower().toUtf8();
+    const QByteArray host = url.host(QUrl::FullyEncoded).toLower().toUtf8();
+    QByteArray path;
+    if (!url.isValid() || host.isEmpty() || !PercentDecode(url.path(QUrl::FullyEncoded).toUtf8(), &path)
+        || path.contains('\0'))
+        return {};
+    for (const QByteArray &part : path.split('/'))
+        if (part == "." || part == "..")
+            return {};
+    // An SMB user may come with its domain: "DOMAIN;user".
+    QByteArray user = url.userName(QUrl::FullyDecoded).toUtf8(), domain;
+    if (scheme == "smb" && user.contains(';')) {
+        domain = user.left(user.indexOf(';'));
+        user = user.mid(user.indexOf(';') + 1);
+    }
+    const int port = url.port(DefaultPort(scheme));
+    const bool smb = scheme == "smb";
+    const QByteArray type = smb ? "smb-share" : scheme == "davs" ? "dav" : scheme == "ssh" ? "sftp" : scheme;
+    // The SMB share is the first part of the path.
+    const qsizetype shareEnd = path.indexOf('/', 1);
+    const QByteArray smbShare = smb ? path.mid(1, shareEnd < 0 ? -1 : shareEnd - 1) : QByteArray();
+
+    const tGvfsShare *best = nullptr;
+    QByteArray bestPrefix;
+    for (const tGvfsShare &share : shares) {
+        if (share.Type != type)
+            continue;
+        bool hostSeen = false, portSeen = false, userSeen = false, domainSeen = false, fits = true;
+        QByteArray prefix = smb ? "/" + smbShare : QByteArray();
+        for (const auto &[key, value] : share.Keys) {
+            if (key == "host" || key == "server") {
+                hostSeen = value.toLower() == host;
+                fits = fits && hostSeen;
+            } else if (key == "port") {
+                portSeen = true;
+                fits = fits && value.toInt() == port;
+            } else if (key == "user") {
+                userSeen = true;
+                fits = fits && value == user;
+            } else if (key == "domain") {
+                domainSeen = true;
+                fits = fits && value.compare(domain, Qt::CaseInsensitive) == 0;
+            } else if (key == "share" && smb) {
+                fits = fits && !smbShare.isEmpty() && value.compare(smbShare, Qt::CaseInsensitive) == 0;
+            } else if (key == "ssl" && type == "dav") {
+                fits = fits && value == (scheme == "davs" ? "true" : "false");
+            } else if (key == "prefix" && !smb) {
+                prefix = value;
+                fits = fits && StartsWithFolder(path, prefix);
+            } else {
+                fits = false; // a part this program cannot check
+            }
+        }
+        // What the share's name leaves out must be left out of the URI too:
+        // no user, no domain, the scheme's own port.
+        fits = fits && hostSeen && (userSeen || user.isEmpty()) && (domainSeen || domain.isEmpty())
+               && (portSeen || port == DefaultPort(scheme));
+        if (smb && !std::any_of(share.Keys.begin(), share.Keys.end(), [](const auto &k) { return k.first == "share"; }))
+            fits = false;
+        if (fits && (!best || prefix.size() > bestPrefix.size())) {
+            best = &share;
+            bestPrefix = prefix;
+        }
+    }
+    if (!best)
+        return {};
+    while (bestPrefix.endsWith('/'))
+        bestPrefix.chop(1);
+    return best->Path + path.mid(bestPrefix.size());
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Files on the network shares a desktop has opened. GNOME's Files, and every
+// program built on GIO, drags, drops and copies such a file as the share's
+// URI ("smb://nas/photos/2024/a.jpg", "sftp://anna@server/home/anna/x",
+// "davs://cloud.example.org/remote.php/webdav/y", "ftp://host/z"). Programs
+// not built on GIO reach the same files through GVfs's FUSE folder
+// ($XDG_RUNTIME_DIR/gvfs), where each open share is a folder named after the
+// share: "smb-share:server=nas,share=photos", "sftp:host=server,user=anna",
+// "dav:host=cloud.example.org,ssl=true,prefix=%2Fremote.php%2Fwebdav".
+#include <QByteArray>
+#include <QList>
+#include <utility>
+#include <vector>
+
+struct tGvfsShare {
+    QByteArray Path; // the share's folder in the FUSE folder
+    QByteArray Type; // "smb-share", "sftp", "dav", "ftp", ...
+    std::vector<std::pair<QByteArray, QByteArray>> Keys; // the rest of its name, values decoded
+};
+
+// The folders where GVfs's FUSE folder is mounted (/proc/self/mountinfo).
+QList<QByteArray> GvfsFuseFolders();
+
+// The shares open in the FUSE folders given; a folder that cannot be read,
+// and a name that is not a share's, are passed over.
+std::vector<tGvfsShare> GvfsSharesIn(const QList<QByteArray> &fuseFolders);
+
+// The path, in its share's folder, of the file the URI names; empty when no
+// open share holds it. Every part of the share's name must agree with the
+// URI (server, user, domain, port, the SMB share, the WebDAV prefix and
+// whether it goes over TLS); a share named with anything else is not taken.
+// A URI with "." or ".." in its path names no file here.
+QByteArray GvfsPathOf(const QByteArray &uri, const std::vector<tGvfsShare> &shares);
