@@ -180,6 +180,51 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
     }
 }
 
+// Files gathered off a stick or a share onto the disk, as people collect
+// photos from a camera card or documents from a NAS: copied, then moved. The
+// source side of a FUSE driver has its own ways (times and change times as
+// the driver makes them up, numbers that do not last, a WebDAV file sent on
+// after it is closed), and none of them may make a file fail or go before
+// its copy is safe.
+TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
+{
+    onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb,
+                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp},
+               64ull << 20, [&](tMountedFs &fs, Kind kind) {
+        const std::vector<std::pair<const char *, QByteArray>> files = {
+            {"one/photo.jpg", content(1, 3 << 20)}, {"two/photo.jpg", content(2, 5000)},
+            {"two/empty.txt", QByteArray()}, {"two/notes 100%.txt", "notes"}};
+        std::vector<QByteArray> list;
+        makeDir(fs.path() + "/one");
+        makeDir(fs.path() + "/two");
+        for (const auto &[name, data] : files) {
+            list.push_back(fs.path() + "/" + name);
+            ASSERT_TRUE(writeFile(list.back(), data));
+            if (kind == Kind::GvfsDav)
+                awaitUpload(list.back());
+        }
+        QTemporaryDir disk;
+        const QByteArray copyTo = makeDir(disk.path().toUtf8() + "/copied");
+        tFileOpResult r = runJob(tFileOpKind::Copy, list, copyTo);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 4) << r.Files[0].Reason.toStdString() << " / " << r.Files[1].Reason.toStdString();
+        const char *const names[] = {"photo.jpg", "photo (2).jpg", "empty.txt", "notes 100%.txt"};
+        for (size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(r.Files[i].FinalPath, copyTo + "/" + names[i]);
+            EXPECT_TRUE(readFile(copyTo + "/" + names[i]) == files[i].second) << names[i];
+            EXPECT_TRUE(readFile(list[i]) == files[i].second) << names[i];
+        }
+
+        const QByteArray moveTo = makeDir(disk.path().toUtf8() + "/moved");
+        r = runJob(tFileOpKind::Move, list, moveTo);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 4) << r.Files[0].Reason.toStdString() << " / " << r.Files[1].Reason.toStdString();
+        for (size_t i = 0; i < files.size(); ++i) {
+            EXPECT_TRUE(readFile(moveTo + "/" + names[i]) == files[i].second) << names[i];
+            EXPECT_FALSE(exists(list[i])) << names[i];
+        }
+        EXPECT_EQ(listDir(moveTo).size(), 4u);
+    });
+}
+
 // FUSE drivers number files only while the system remembers them: exFAT's
 // and FAT's give a file another number once it was forgotten, and sshfs
 // also gives a copy another number when it is named; a mount made again may
