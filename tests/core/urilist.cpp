@@ -116,6 +116,7 @@ TEST(UriList, ShareUrisBecomePathsInGvfsFuseFolder)
         "dav:host=cloud.example.org,ssl=true,user=anna",
         "dav:host=cloud.example.org,ssl=true,user=anna,prefix=%2Fremote.php%2Fwebdav",
         "ftp:host=127.0.0.1,port=41187",
+        "mtp:host=SAMSUNG_Android_R58M1234",
         "sftp:host=odd,user=anna,mystery=1",
         "not a share",
     };
@@ -151,6 +152,9 @@ TEST(UriList, ShareUrisBecomePathsInGvfsFuseFolder)
         {"dav://anna@cloud.example.org/remote.php/webdav/y.jpg", ""},
         {"ftp://127.0.0.1:41187/sub/z.bin", "/ftp:host=127.0.0.1,port=41187/sub/z.bin"},
         {"ftp://127.0.0.1/sub/z.bin", ""},
+        {"mtp://SAMSUNG_Android_R58M1234/Internal%20storage/DCIM/a.jpg",
+         "/mtp:host=SAMSUNG_Android_R58M1234/Internal storage/DCIM/a.jpg"}, // a phone
+        {"mtp://Other_Phone/Internal%20storage/DCIM/a.jpg", ""},
         {"http://nas/photos/a.jpg", ""},
         {"file://elsewhere/photos/a.jpg", ""},
         {"smb://nas/photos/a%zz.jpg", ""},
