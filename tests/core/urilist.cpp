@@ -162,6 +162,13 @@ TEST(UriList, ShareUrisBecomePathsInGvfsFuseFolder)
     for (const auto &c : cases)
         EXPECT_EQ(GvfsPathOf(c.uri, shares), c.path.isEmpty() ? QByteArray() : root + c.path) << c.uri;
 
+    // Another session's folder with a share of the same name (root sees
+    // every user's): the folder given first, this session's, is taken.
+    tTempDir other;
+    other.mkdir("sftp:host=127.0.0.1");
+    for (const auto &roots : {QList<QByteArray>{root, other.native()}, QList<QByteArray>{other.native(), root}})
+        EXPECT_EQ(GvfsPathOf("sftp://127.0.0.1/x", GvfsSharesIn(roots)), roots[0] + "/sftp:host=127.0.0.1/x");
+
     // In a list they keep their places among the local files.
     const tUriListEntries list = DecodeUriList("file:///a\r\nsmb://nas/photos/b.jpg\r\nsmb://nas/videos/c\r\nfile:///d\r\n",
                                                "host", shares);

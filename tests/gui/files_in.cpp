@@ -3,7 +3,8 @@
 // with a link loop, URIs that are no local files, missing files, a drop while
 // a load runs), rows dragged out, Add folder with its filter and Cancel, and
 // lists saved and opened again with names no text encoding survives, files
-// pasted from a file manager, and files on shares the file manager has open.
+// pasted from a file manager, files on shares the file manager has open,
+// and a folder dropped on the target.
 #include "core/app/Settings.h"
 #include "core/collect/UriList.h"
 #include "core/texts/LangTexts.h"
@@ -23,6 +24,7 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSet>
@@ -222,6 +224,39 @@ TEST_F(FilesIn, FilesOnSharesOpenInTheFileManagerComeInByTheirUris)
         EXPECT_TRUE(g_messages.empty());
         QApplication::clipboard()->clear();
     }
+}
+
+// A folder dropped on the target's button, or later on its field, becomes
+// the target as if chosen in the dialog (with the notice for a folder that
+// is not empty); a file or more than one folder does not.
+TEST_F(FilesIn, AFolderDroppedOnTheTargetBecomesTheTarget)
+{
+    const QByteArray full = dir.mkdir("full");
+    dir.write("full/x.txt", "x");
+    const QByteArray empty = dir.mkdir("empty");
+    const QByteArray file = dir.write("file.txt", "f");
+    const QString before = w->edTarget->text();
+
+    EXPECT_FALSE(drop(w->btnTarget_Set, FileUri(full) + "\r\n" + FileUri(empty) + "\r\n"));
+    ASSERT_TRUE(drop(w->btnTarget_Set, FileUri(file) + "\r\n"));
+    settle();
+    EXPECT_EQ(w->edTarget->text(), before);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, Tr(txtDropOneFolder));
+    EXPECT_EQ(g_messages[0].kind, mkError);
+
+    g_messages.clear();
+    ASSERT_TRUE(drop(w->btnTarget_Set, FileUri(full) + "\r\n"));
+    settle();
+    EXPECT_EQ(w->edTarget->text(), QFile::decodeName(full) + "/");
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, Tr(txtFolderNotEmpty));
+
+    g_messages.clear();
+    ASSERT_TRUE(drop(w->edTarget, FileUri(empty)));
+    settle();
+    EXPECT_EQ(w->edTarget->text(), QFile::decodeName(empty) + "/");
+    EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(FilesIn, FilesCopiedInAFileManagerArePastedWithCtrlV)

@@ -459,13 +459,15 @@ const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 // folder through which every other program reaches GVfs's shares. gio is
 // retried until gvfsd is on the bus, and gvfsd-fuse, which needs gvfsd there,
 // starts after it. $1 the test's folder, $2 the mount point, $3 the folder
-// shared, $4 "smb", "sftp", "dav" or "ftp", $5 the server's port (not SFTP).
+// shared, $4 "smb", "sftp", "dav" or "ftp", $5 the server's port.
 //   smb: a Samba server on the loopback interface with its state in the
 //     test's folder, the share opened as a guest.
 //   sftp: gvfsd-sftp runs "ssh" from the PATH. The one here answers its
 //     version question as OpenSSH does and then speaks SFTP on the pipe
 //     through the system's sftp-server, as for the sshfs kinds: the share's
-//     backend and protocol without an ssh server.
+//     backend and protocol without an ssh server. The port, which the
+//     stand-in ignores, gives each test's share a name of its own in
+//     GVfs's folders (two shares of one name make a share's URI ambiguous).
 //   dav: rclone's WebDAV server on the loopback interface.
 //   ftp: pyftpdlib's FTP server on the loopback interface, opened as a guest.
 const char kGvfsStart[] = R"(set -e
@@ -522,8 +524,8 @@ exec /usr/lib/openssh/sftp-server
 END
   chmod 755 "$root/bin/ssh"
   export PATH="$root/bin:$PATH"
-  uri="sftp://127.0.0.1/"
-  inside="$mnt/sftp:host=127.0.0.1$share"
+  uri="sftp://127.0.0.1:$port/"
+  inside="$mnt/sftp:host=127.0.0.1,port=$port$share"
 fi
 # A bus that starts nothing by itself: the gvfsd a client would start there
 # puts a FUSE mount of its own in the runtime folder.
@@ -902,7 +904,7 @@ bool tMountedFs::mountNow(QString *whyNot)
                                                         : "ftp";
         cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote, scheme, port};
         m_path = m_mountPoint + (m_kind == Kind::GvfsSmb    ? "/smb-share:port=" + port + ",server=127.0.0.1,share=share"
-                                 : m_kind == Kind::GvfsSftp ? "/sftp:host=127.0.0.1" + m_remote
+                                 : m_kind == Kind::GvfsSftp ? "/sftp:host=127.0.0.1,port=" + port + m_remote
                                  : m_kind == Kind::GvfsDav  ? "/dav:host=127.0.0.1,port=" + port + ",ssl=false"
                                                             : "/ftp:host=127.0.0.1,port=" + port);
         break;
@@ -1027,7 +1029,7 @@ QByteArray tMountedFs::gvfsUri() const
     case Kind::GvfsSmb:
         return "smb://127.0.0.1:" + port + "/share";
     case Kind::GvfsSftp:
-        return "sftp://127.0.0.1" + m_remote;
+        return "sftp://127.0.0.1:" + port + m_remote;
     case Kind::GvfsDav:
         return "dav://127.0.0.1:" + port;
     case Kind::GvfsFtp:

@@ -141,5 +141,5 @@ private:
     int m_watchdogPipe = -1;
     pid_t m_watchdog = 0;
     QByteArray m_remote; // sshfs, rclone: the folder shared
-    int m_port = 0;      // GVfs shares: the server's port (SFTP has none)
+    int m_port = 0;      // GVfs shares: the server's port (SFTP: a name of its own only)
 };

@@ -3,6 +3,7 @@
 #include "core/util/Format.h"
 
 #include <QUrl>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,12 @@ QList<QByteArray> GvfsFuseFolders()
     }
     std::free(line);
     std::fclose(f);
+    // This session's own folder first: where another session's folder holds
+    // a share of the same name (root sees every user's), this one's is taken.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const qsizetype own = runtime.isEmpty() ? -1 : folders.indexOf(runtime + "/gvfs");
+    if (own > 0)
+        folders.move(own, 0);
     return folders;
 }
 

@@ -18,7 +18,8 @@ struct tGvfsShare {
     std::vector<std::pair<QByteArray, QByteArray>> Keys; // the rest of its name, values decoded
 };
 
-// The folders where GVfs's FUSE folder is mounted (/proc/self/mountinfo).
+// The folders where GVfs's FUSE folder is mounted (/proc/self/mountinfo),
+// this session's own ($XDG_RUNTIME_DIR/gvfs) first.
 QList<QByteArray> GvfsFuseFolders();
 
 // The shares open in the FUSE folders given; a folder that cannot be read,
@@ -29,5 +30,7 @@ std::vector<tGvfsShare> GvfsSharesIn(const QList<QByteArray> &fuseFolders);
 // open share holds it. Every part of the share's name must agree with the
 // URI (server, user, domain, port, the SMB share, the WebDAV prefix and
 // whether it goes over TLS); a share named with anything else is not taken.
+// Of shares that agree, the one with the longest WebDAV prefix, and of
+// those the first given.
 // A URI with "." or ".." in its path names no file here.
 QByteArray GvfsPathOf(const QByteArray &uri, const std::vector<tGvfsShare> &shares);

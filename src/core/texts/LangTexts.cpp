@@ -253,6 +253,10 @@ const tLangText txtPasteFiles = {{"Paste files",
     "Вставить файлы"}};
 const tLangText txtNoFilesToPaste = {{"The clipboard holds no files. Copy files in a file manager, then paste them here.",
     "В буфере обмена нет файлов. Скопируйте файлы в файловом менеджере, затем вставьте их сюда."}};
+const tLangText txtHintDropFolder = {{" or drop a folder here |",
+    " или перетащите сюда папку |"}};
+const tLangText txtDropOneFolder = {{"Drop one folder here to make it the target folder.",
+    "Перетащите сюда одну папку, чтобы сделать её папкой назначения."}};
 
 // Why a file did not arrive (copy/move engine).
 const tLangText txtFailChangedDuringCopy = {{"The file kept changing while it was being copied",

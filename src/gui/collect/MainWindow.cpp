@@ -141,6 +141,7 @@ void TfrmKovrin::connectHandlers()
     edTarget->installEventFilter(this);
     ListView->viewport()->installEventFilter(this);
     btnSource->installEventFilter(this);
+    btnTarget_Set->installEventFilter(this);
     // A load from a share or drive that stops answering waits in a call to
     // it, and a folder search's Cancel cannot stop it.
     auto *loading = static_cast<QBoxLayout *>(pnlLoading->layout());
@@ -703,6 +704,31 @@ bool TfrmKovrin::ListDragDrop(QEvent *e)
     return true;
 }
 
+// The target's button and field take one folder (one URI: a drop of many
+// is refused as it comes); whether it is a folder is seen once it lands.
+bool TfrmKovrin::TargetDragDrop(QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(e);
+    const QByteArray list = drop->mimeData()->data(UriListMime);
+    if (drop->source() == ListView || list.trimmed().isEmpty() || list.trimmed().contains('\n')) {
+        drop->ignore();
+        return true;
+    }
+    if (type == QEvent::Drop && IsBusy) {
+        drop->ignore();
+        BusyRefusal();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, list] { TargetDropped(list); });
+    return true;
+}
+
 void TfrmKovrin::ReceivePaths(const QList<QByteArray> &paths)
 {
     if (isMinimized())
@@ -998,6 +1024,7 @@ void TfrmKovrin::ApplyCaptions()
     SetSortColumnCaptions();
     lblTarget->setText(Tr(txtTargetFolder) + QLatin1Char(':'));
     btnTarget_Set->setText(Tr(txtSelectTargetFolder));
+    btnTarget_Set->setToolTip(HintTooltip(Tr(txtHintDropFolder)));
     btnTargetView->setToolTip(HintTooltip(Tr(txtHintOpenFolder)));
     btnTargetOpen->setToolTip(HintTooltip(Tr(txtHintSelectTarget)));
     btnClear->setToolTip(HintTooltip(Tr(txtHintClearAll)));
@@ -1035,14 +1062,32 @@ void TfrmKovrin::TargetClick()
     if (Deferred([this] { TargetClick(); }) || RefusedWhileBusy())
         return;
     QString folder;
-    if (!BrowseForFolder(this, folder))
-        return;
+    if (BrowseForFolder(this, folder))
+        SetTargetFolder(folder);
+}
+
+void TfrmKovrin::SetTargetFolder(QString folder)
+{
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     ShowPathInEdit(edTarget, folder, true);
     ComponentChange();
     if (!IsFolderEmpty(folder))
         ShowMsg(Tr(txtFolderNotEmpty), mkInformation);
+}
+
+void TfrmKovrin::TargetDropped(const QByteArray &uriList)
+{
+    if (Deferred([this, uriList] { TargetDropped(uriList); }) || RefusedWhileBusy())
+        return;
+    const tUriListEntries list = DecodeUriList(uriList);
+    struct stat st {};
+    if (list.LocalPaths.size() != 1 || !list.Others.isEmpty() || ::stat(list.LocalPaths[0].constData(), &st) != 0
+        || !S_ISDIR(st.st_mode)) {
+        ShowMsg(Tr(txtDropOneFolder), mkError);
+        return;
+    }
+    SetTargetFolder(QFile::decodeName(list.LocalPaths[0]));
 }
 
 void TfrmKovrin::btnTargetViewClick()
@@ -1270,6 +1315,8 @@ bool TfrmKovrin::eventFilter(QObject *obj, QEvent *e)
     if (obj == edTarget && e->type() == QEvent::MouseMove)
         EditMouseMove();
     if ((obj == ListView->viewport() || obj == btnSource) && ListDragDrop(e))
+        return true;
+    if ((obj == btnTarget_Set || obj == edTarget) && TargetDragDrop(e))
         return true;
     // The target field is read-only: Ctrl+A there is the window's Select ALL,
     // not a selection of the field's text.

@@ -46,6 +46,9 @@ public:
     // --- commands ---
     void OpenClick();
     void TargetClick();
+    // A folder dropped on the target's button or field: made the target as
+    // if chosen in the dialog.
+    void TargetDropped(const QByteArray &uriList);
     void btnTargetViewClick();
     void btnGoClick();
     void CopyMoveClick(int tag);
@@ -155,6 +158,8 @@ private:
     bool Deferred(std::function<void()> command);
     void RunDeferred();
     bool ListDragDrop(QEvent *e);
+    bool TargetDragDrop(QEvent *e);
+    void SetTargetFolder(QString folder);
 
     FileListModel *m_model = nullptr;
     tRowBuilder m_builder;

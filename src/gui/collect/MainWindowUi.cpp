@@ -151,6 +151,7 @@ void TfrmKovrinUi::buildLayout(QWidget *form, QAbstractItemModel *model)
     auto *pl = new QHBoxLayout(pagePresent);
     pl->setContentsMargins(0, 0, 0, 0);
     btnTarget_Set = HoverButton(pagePresent, PixelFont("Times New Roman", 19, true), clBlue, miTargetFolder);
+    btnTarget_Set->setAcceptDrops(true); // a folder dropped here becomes the target
     pl->addWidget(btnTarget_Set);
     auto *pageExist = new QWidget(Notebook);
     auto *el = new QHBoxLayout(pageExist);
@@ -161,6 +162,7 @@ void TfrmKovrinUi::buildLayout(QWidget *form, QAbstractItemModel *model)
     edTarget->setReadOnly(true);
     edTarget->setFont(PixelFont("Times New Roman", 16));
     edTarget->setMouseTracking(true);
+    edTarget->setAcceptDrops(true); // so does one dropped on the field
     {
         QPalette p = edTarget->palette();
         p.setColor(QPalette::Base, QColor(255, 255, 225));
