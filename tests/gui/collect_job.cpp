@@ -496,7 +496,8 @@ TEST_F(CopyMoveTest, NamesAStickRefusesSayWhyInTheUsersLanguage)
 }
 
 // A job that does not fit the target is refused before it starts, with both
-// sizes in the status bar's units, and nothing is written.
+// sizes in the status bar's units, and nothing is written; what counts is
+// what the job writes.
 TEST_F(CopyMoveTest, JobThatDoesNotFitTheTargetIsRefusedAndWritesNothing)
 {
     QString why;
@@ -523,24 +524,17 @@ TEST_F(CopyMoveTest, JobThatDoesNotFitTheTargetIsRefusedAndWritesNothing)
     EXPECT_TRUE(QDir(QFile::decodeName(target)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(window->model()->rowCount(), 2);
     EXPECT_FALSE(window->mnUndo->isEnabled());
-}
 
-// A disk image far larger than the target, with little data in it: the job
-// writes only its data, so a target that keeps holes takes it, and the check
-// must not refuse it for its size.
-TEST_F(CopyMoveTest, AFileWithHolesLargerThanTheTargetIsCopiedWhereItFits)
-{
-    QString why;
-    auto fs = tMountedFs::mount(tMountedFs::Kind::Tmpfs, 1 << 20, &why);
-    ASSERT_TRUE(fs) << why.toStdString();
-    const QByteArray target = fs->path() + "/t";
-    ASSERT_EQ(::mkdir(target.constData(), 0755), 0);
+    // A disk image far larger than the target, with little data in it: the
+    // job writes only its data, which the target (keeping holes) takes, so
+    // the check does not refuse it for its size.
     const QByteArray image = dir.write("s/disk.img", "boot");
     ASSERT_EQ(::truncate(image.constData(), 256ll << 20), 0);
     struct stat st {};
     ASSERT_EQ(::stat(image.constData(), &st), 0);
     if (st.st_blocks * 512 >= st.st_size)
         GTEST_SKIP() << "the test's folder keeps no holes";
+    window->ClearClick();
     load({image});
     chooseTarget(target);
     g_messages.clear();

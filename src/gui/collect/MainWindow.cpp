@@ -677,14 +677,20 @@ void TfrmKovrin::mnPasteClick()
         LoadUriEntries(list);
 }
 
-bool TfrmKovrin::ListDragDrop(QEvent *e)
+// A drag of a URI list over the list, the source button or the target's
+// place: refused as it comes unless `takes` accepts the list, and run by
+// `dropped` once the drop is over, so that the program the files came from
+// is not kept waiting for the whole load. Rows dragged about inside the list
+// are no new files.
+bool TfrmKovrin::UriDragDrop(QEvent *e, bool (*takes)(const QByteArray &),
+                             void (TfrmKovrin::*dropped)(const QByteArray &))
 {
     const QEvent::Type type = e->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto *drop = static_cast<QDropEvent *>(e);
-    // Rows dragged about inside the list are no new files.
-    if (drop->source() == ListView || !drop->mimeData()->hasFormat(UriListMime)) {
+    if (drop->source() == ListView || !drop->mimeData()->hasFormat(UriListMime)
+        || !takes(drop->mimeData()->data(UriListMime))) {
         drop->ignore();
         return true;
     }
@@ -696,36 +702,9 @@ bool TfrmKovrin::ListDragDrop(QEvent *e)
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop) {
-        // Loaded once the drop is over, so the program the files came from
-        // is not kept waiting for the whole load.
         const QByteArray list = drop->mimeData()->data(UriListMime);
-        QTimer::singleShot(0, this, [this, list] { FilesDropped(list); });
+        QTimer::singleShot(0, this, [this, list, dropped] { (this->*dropped)(list); });
     }
-    return true;
-}
-
-// The target's button and field take one folder (one URI: a drop of many
-// is refused as it comes); whether it is a folder is seen once it lands.
-bool TfrmKovrin::TargetDragDrop(QEvent *e)
-{
-    const QEvent::Type type = e->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
-    auto *drop = static_cast<QDropEvent *>(e);
-    const QByteArray list = drop->mimeData()->data(UriListMime);
-    if (drop->source() == ListView || list.trimmed().isEmpty() || list.trimmed().contains('\n')) {
-        drop->ignore();
-        return true;
-    }
-    if (type == QEvent::Drop && IsBusy) {
-        drop->ignore();
-        BusyRefusal();
-        return true;
-    }
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (type == QEvent::Drop)
-        QTimer::singleShot(0, this, [this, list] { TargetDropped(list); });
     return true;
 }
 
@@ -1314,9 +1293,14 @@ bool TfrmKovrin::eventFilter(QObject *obj, QEvent *e)
 {
     if (obj == edTarget && e->type() == QEvent::MouseMove)
         EditMouseMove();
-    if ((obj == ListView->viewport() || obj == btnSource) && ListDragDrop(e))
+    // Any files and folders onto the list; one item onto the target's place
+    // (whether it is a folder is seen once it lands).
+    if ((obj == ListView->viewport() || obj == btnSource)
+        && UriDragDrop(e, [](const QByteArray &) { return true; }, &TfrmKovrin::FilesDropped))
         return true;
-    if ((obj == btnTarget_Set || obj == edTarget) && TargetDragDrop(e))
+    if ((obj == btnTarget_Set || obj == edTarget)
+        && UriDragDrop(e, [](const QByteArray &list) { return !list.trimmed().isEmpty() && !list.trimmed().contains('\n'); },
+                       &TfrmKovrin::TargetDropped))
         return true;
     // The target field is read-only: Ctrl+A there is the window's Select ALL,
     // not a selection of the field's text.

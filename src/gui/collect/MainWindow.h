@@ -157,8 +157,7 @@ private:
     // this one was put off.
     bool Deferred(std::function<void()> command);
     void RunDeferred();
-    bool ListDragDrop(QEvent *e);
-    bool TargetDragDrop(QEvent *e);
+    bool UriDragDrop(QEvent *e, bool (*takes)(const QByteArray &), void (TfrmKovrin::*dropped)(const QByteArray &));
     void SetTargetFolder(QString folder);
 
     FileListModel *m_model = nullptr;
