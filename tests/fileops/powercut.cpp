@@ -88,48 +88,70 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
         ::sync();
     }
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<qint64> at(rehearsalMs / 20, rehearsalMs - rehearsalMs / 20);
-    std::vector<qint64> moments;
-    for (int i = 0; i < Moments; ++i)
-        moments.push_back(at(rng));
-    std::sort(moments.begin(), moments.end());
-    std::printf("rehearsal %lld ms, cuts at %lld %lld %lld %lld %lld ms\n", (long long)rehearsalMs, (long long)moments[0], (long long)moments[1], (long long)moments[2], (long long)moments[3], (long long)moments[4]);
+    // The cuts are spread over the rehearsal's time. A rehearsal slowed by
+    // other work on the machine can outlast the job by so much that the job
+    // ends before two cuts: it then runs again, into a folder of its own,
+    // with the cuts spread over the time it really took.
+    struct Cut {
+        QByteArray image;
+        QByteArray folder; // the job's target in the image
+    };
+    std::vector<Cut> cuts;
+    qint64 spanMs = rehearsalMs;
+    for (int attempt = 0; attempt < 3 && cuts.size() < 2; ++attempt) {
+        std::uniform_int_distribution<qint64> at(spanMs / 20, spanMs - spanMs / 20);
+        std::vector<qint64> moments;
+        for (int i = 0; i < Moments; ++i)
+            moments.push_back(at(rng));
+        std::sort(moments.begin(), moments.end());
+        std::printf("job %lld ms, cuts at %lld %lld %lld %lld %lld ms\n", (long long)spanMs, (long long)moments[0],
+                    (long long)moments[1], (long long)moments[2], (long long)moments[3], (long long)moments[4]);
 
-    QProcess job;
-    ASSERT_TRUE(startJob(job, makeDir(fs->path() + "/target")));
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<QByteArray> images;
-    for (qint64 ms : moments) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
-        if (job.state() != QProcess::Running)
-            break;
-        ::kill(pid_t(job.processId()), SIGSTOP);
-        const QByteArray image = root + "/cut" + QByteArray::number(ms) + ".img";
-        const bool ok = fs->snapshotImage(image, &why);
-        ::kill(pid_t(job.processId()), SIGCONT);
-        ASSERT_TRUE(ok) << why.toStdString();
-        images.push_back(image);
+        // The last try's copies go first: the image holds one job's files.
+        if (attempt > 0) {
+            const QByteArray last = fs->path() + "/target" + QByteArray::number(attempt - 1);
+            for (const QByteArray &n : listDir(last))
+                ::unlink((last + "/" + n).constData());
+            ::sync();
+        }
+        const QByteArray folder = "target" + QByteArray::number(attempt);
+        QProcess job;
+        ASSERT_TRUE(startJob(job, makeDir(fs->path() + "/" + folder)));
+        const auto start = std::chrono::steady_clock::now();
+        for (qint64 ms : moments) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+            // Without an event loop QProcess learns of the job's end only when asked.
+            if (job.waitForFinished(0) || job.state() != QProcess::Running)
+                break;
+            ::kill(pid_t(job.processId()), SIGSTOP);
+            const QByteArray image = root + "/cut" + QByteArray::number(attempt) + "-" + QByteArray::number(ms) + ".img";
+            const bool ok = fs->snapshotImage(image, &why);
+            ::kill(pid_t(job.processId()), SIGCONT);
+            ASSERT_TRUE(ok) << why.toStdString();
+            cuts.push_back({image, folder});
+        }
+        job.waitForFinished(120000);
+        EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
+        spanMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     }
-    job.waitForFinished(120000);
-    EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
-    ASSERT_GE(images.size(), 2u) << "the job ended before the cuts; seed " << seed;
+    ASSERT_GE(cuts.size(), 2u) << "the job ended before the cuts three times; seed " << seed;
 
     int wholeFiles = 0, hidden = 0;
-    for (const QByteArray &image : images) {
+    for (const auto &[image, folder] : cuts) {
         SCOPED_TRACE(image.constData());
         QByteArray log;
         const int fsck = tMountedFs::repairImage(Kind::Ext4, image, &log);
         EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
         auto after = tMountedFs::mountImage(Kind::Ext4, image, &why);
         ASSERT_TRUE(after) << why.toStdString();
-        for (const QByteArray &name : listDir(after->path() + "/target")) {
+        for (const QByteArray &name : listDir(after->path() + "/" + folder)) {
             if (name.startsWith(".kovrin-") && name.endsWith(".part")) { // hidden, removed by the next job
                 ++hidden;
                 continue;
             }
             ASSERT_TRUE(name.startsWith('f')) << "a temporary under a visible name: " << name.constData();
             const int i = name.mid(1).toInt();
-            const QByteArray got = readFile(after->path() + "/target/" + name);
+            const QByteArray got = readFile(after->path() + "/" + folder + "/" + name);
             EXPECT_EQ(got.size(), sizeOf(i)) << name.constData() << ", seed " << seed;
             EXPECT_TRUE(got == content(unsigned(i), sizeOf(i))) << name.constData() << " holds other data, seed " << seed;
             ++wholeFiles;
@@ -137,6 +159,6 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
         after.reset();
         ::unlink(image.constData());
     }
-    std::printf("%zu cuts, %d files found whole under their names, %d hidden temporaries\n", images.size(),
+    std::printf("%zu cuts, %d files found whole under their names, %d hidden temporaries\n", cuts.size(),
                 wholeFiles, hidden);
 }

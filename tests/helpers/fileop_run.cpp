@@ -1,6 +1,7 @@
 // Runs one copy/move job without a window, for tests that kill it midway.
 //   fileop_run copy|move <target> [--slow] <source>...
-// Prints "P <bytes done>" at every progress report and "END <files done>" at the end.
+// Prints "P <bytes done>" at every progress report and "END <files done>" at
+// the end, and each file not done, with its reason, to standard error.
 #include "fileops/FileOperation.h"
 
 #include <chrono>
@@ -50,5 +51,9 @@ int main(int argc, char **argv)
     });
     const tFileOpResult r = job.run();
     std::printf("END %d\n", r.count(tFileOpStatus::Done));
+    for (const tFileOpOutcome &o : r.Files)
+        if (o.Status != tFileOpStatus::Done)
+            std::fprintf(stderr, "not done: %s (step %d): %s\n", o.Source.constData(), int(o.Step),
+                         o.Reason.toLocal8Bit().constData());
     return r.count(tFileOpStatus::Done) == int(req.Sources.size()) ? 0 : 1;
 }
