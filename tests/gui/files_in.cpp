@@ -395,14 +395,20 @@ TEST_F(FilesIn, ALoadFromAShareThatNoLongerAnswersOffersToCloseTheProgram)
     QString why;
     auto fs = tMountedFs::mount(tMountedFs::Kind::Sshfs, 0, &why);
     ASSERT_TRUE(fs) << why.toStdString();
-    QByteArray file;
     for (int d = 0; d < 3; ++d) {
         const QByteArray folder = fs->path() + "/d" + QByteArray::number(d);
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-        file = folder + "/f.jpg";
-        QFile f(QFile::decodeName(file));
+        QFile f(QFile::decodeName(folder + "/f.jpg"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
     }
+    // The chosen file is made on the server's side, so that the system has
+    // never seen it and must ask the stopped driver (a file just written
+    // through the mount is answered from the system's cache for a moment).
+    ASSERT_EQ(::mkdir((fs->remotePath() + "/new").constData(), 0755), 0);
+    QFile made(QFile::decodeName(fs->remotePath() + "/new/n.jpg"));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write("n") == 1);
+    made.close();
+    const QByteArray unseen = fs->path() + "/new/n.jpg";
     const pid_t driver = fs->daemonPid();
     struct Resume {
         pid_t pid;
@@ -440,13 +446,13 @@ TEST_F(FilesIn, ALoadFromAShareThatNoLongerAnswersOffersToCloseTheProgram)
             dialogs.folderAnswer = {fs->path(), QString(), true};
             w->AddFolderClick();
         } else {
-            w->LoadFiles({file});
+            w->LoadFiles({unseen});
         }
         watch.stop();
         EXPECT_EQ(cancelled, search);
         EXPECT_TRUE(saidSo);
         EXPECT_TRUE(quitAsked);
-        EXPECT_EQ(listed(), search ? QSet<QByteArray>{} : QSet<QByteArray>{file});
+        EXPECT_EQ(listed(), search ? QSet<QByteArray>{} : QSet<QByteArray>{unseen});
         EXPECT_FALSE(w->IsBusy);
         for (QPushButton *b : w->pnlLoading->findChildren<QPushButton *>())
             EXPECT_FALSE(b->text() == Tr(txtJobCloseProgram) && b->isVisibleTo(w->pnlLoading)) << "the notice stayed";

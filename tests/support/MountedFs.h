@@ -87,6 +87,9 @@ public:
     QByteArray path() const { return m_path; } // native bytes; for SMB the share in the mount
     QString pathString() const;
     QByteArray imagePath() const { return m_image; } // empty for tmpfs and sshfs
+    // sshfs, rclone and the GVfs shares: the folder the server shares, on
+    // this machine; what is made there the mount has never seen.
+    QByteArray remotePath() const { return m_remote; }
     // "/dev/loopN" for loop-backed kinds and exFAT, empty otherwise.
     QByteArray device() const { return m_device; }
     // The FUSE driver's process, 0 for kernel file systems.
