@@ -486,6 +486,23 @@ private:
         next = n + 1;
         return n;
     }
+    // Makes something under the first free name of base's collision ladder
+    // (`make` returns false with errno set when it could not): the name
+    // taken goes to name.
+    template <class Make>
+    Fail makeAtFreeName(const QByteArray &base, QByteArray &name, Make &&make)
+    {
+        for (int n = 1;;) {
+            name = CollisionName(base, n);
+            if (make(name))
+                return {};
+            if (errno != EEXIST)
+                return {errno, tFileOpStep::CreateTarget};
+            if (!req.RenameOnCollision)
+                return {EEXIST, tFileOpStep::Publish};
+            n = nextCollisionNumber(base, n);
+        }
+    }
     void report(bool force);
     qint64 scannedSize(int i) const { return scannedOk[i] && S_ISREG(scanned[i].st_mode) ? scanned[i].st_size : 0; }
     bool hasNoClone(dev_t d);
@@ -1308,21 +1325,15 @@ Fail Engine::makeTemporary(Pending &p, mode_t mode, bool unnamed, tCopyTools &t)
 // done: dropped, it is removed.
 Fail Engine::makeUnderName(Pending &p, mode_t mode)
 {
-    for (int n = 1;;) {
-        p.name = CollisionName(p.base, n);
-        p.out.reset(::openat(targetFd.get(), p.name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
-        if (p.out.get() >= 0) {
-            p.tmp = p.name;
-            p.tmpDir = targetFd.get();
-            p.direct = true;
-            return {};
-        }
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::CreateTarget};
-        if (!req.RenameOnCollision)
-            return {EEXIST, tFileOpStep::Publish};
-        n = nextCollisionNumber(p.base, n);
-    }
+    if (Fail f = makeAtFreeName(p.base, p.name, [&](const QByteArray &name) {
+            p.out.reset(::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            return p.out.get() >= 0;
+        }))
+        return f;
+    p.tmp = p.name;
+    p.tmpDir = targetFd.get();
+    p.direct = true;
+    return {};
 }
 
 // On a FUSE stick hidden copies are made in a hidden folder of the job's in
@@ -1783,17 +1794,10 @@ Fail Engine::copySymlink(int i, Pending &p)
     p.base = targetBase(i);
     if (Fail f = checkName(p.base, 0))
         return f;
-    int n = 1;
-    for (;;) {
-        p.name = CollisionName(p.base, n);
-        if (::symlinkat(text.constData(), targetFd.get(), p.name.constData()) == 0)
-            break;
-        if (errno != EEXIST)
-            return {errno, tFileOpStep::CreateTarget};
-        if (!req.RenameOnCollision)
-            return {EEXIST, tFileOpStep::Publish};
-        n = nextCollisionNumber(p.base, n);
-    }
+    if (Fail f = makeAtFreeName(p.base, p.name, [&](const QByteArray &name) {
+            return ::symlinkat(text.constData(), targetFd.get(), name.constData()) == 0;
+        }))
+        return f;
     CopySymlinkMetadata(targetFd.get(), p.name.constData(), st);
     struct stat made {};
     if (::fstatat(targetFd.get(), p.name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0) {
