@@ -115,6 +115,8 @@ std::vector<tGvfsShare> GvfsSharesIn(const QList<QByteArray> &fuseFolders)
 
 QByteArray GvfsPathOf(const QByteArray &uri, const std::vector<tGvfsShare> &shares)
 {
+    if (shares.empty())
+        return {};
     const QUrl url(QString::fromUtf8(uri), QUrl::StrictMode);
     const QByteArray scheme = url.scheme().toLower().toUtf8();
     const QByteArray host = url.host(QUrl::FullyEncoded).toLower().toUtf8();

@@ -3,7 +3,6 @@
 #include "core/util/Format.h"
 
 #include <QSysInfo>
-#include <optional>
 
 namespace {
 
@@ -83,10 +82,7 @@ QByteArray EncodeUriList(const QList<QByteArray> &nativePaths)
     return out;
 }
 
-namespace {
-
-template <typename Shares>
-tUriListEntries Decode(const QByteArray &text, const QByteArray &hostName, Shares &&shares)
+tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName, const std::vector<tGvfsShare> &shares)
 {
     tUriListEntries out;
     for (QByteArray line : text.split('\n')) {
@@ -94,19 +90,12 @@ tUriListEntries Decode(const QByteArray &text, const QByteArray &hostName, Share
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         QByteArray path;
-        if (LocalPathOf(line, hostName, &path) || !(path = GvfsPathOf(line, shares())).isEmpty())
+        if (LocalPathOf(line, hostName, &path) || !(path = GvfsPathOf(line, shares)).isEmpty())
             out.LocalPaths.append(path);
         else
             out.Others.append(QString::fromUtf8(line));
     }
     return out;
-}
-
-} // namespace
-
-tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName, const std::vector<tGvfsShare> &shares)
-{
-    return Decode(text, hostName, [&shares]() -> const std::vector<tGvfsShare> & { return shares; });
 }
 
 QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles)
@@ -122,10 +111,8 @@ QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles)
 
 tUriListEntries DecodeUriList(const QByteArray &text)
 {
-    std::optional<std::vector<tGvfsShare>> shares;
-    return Decode(text, QSysInfo::machineHostName().toUtf8(), [&shares]() -> const std::vector<tGvfsShare> & {
-        if (!shares)
-            shares = GvfsSharesIn(GvfsFuseFolders());
-        return *shares;
-    });
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    tUriListEntries out = DecodeUriList(text, host);
+    // Read again with the open shares only where some URI is no local file.
+    return out.Others.isEmpty() ? out : DecodeUriList(text, host, GvfsSharesIn(GvfsFuseFolders()));
 }
