@@ -1,8 +1,8 @@
 #include "fileops/TargetFs.h"
 
-#include <QList>
+#include "core/util/MountInfo.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -11,26 +11,6 @@
 
 namespace {
 
-// mountinfo writes blanks, tabs, newlines and backslashes as octal escapes.
-QByteArray unescapeMountField(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int c = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out += char(c);
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
 // The type and mount point of the file system an open file lies on.
 bool MountOf(int fd, QByteArray *type, QByteArray *mountPoint)
 {
@@ -38,27 +18,13 @@ bool MountOf(int fd, QByteArray *type, QByteArray *mountPoint)
     if (::fstat(fd, &st) != 0)
         return false;
     const QByteArray dev = QByteArray::number(major(st.st_dev)) + ":" + QByteArray::number(minor(st.st_dev));
-    FILE *f = std::fopen("/proc/self/mountinfo", "re");
-    if (!f)
-        return false;
-    bool found = false;
-    char *line = nullptr;
-    size_t cap = 0;
-    while (::getline(&line, &cap, f) > 0) {
-        const QList<QByteArray> fields = QByteArray(line).split(' ');
-        if (fields.size() < 10 || fields[2] != dev)
-            continue;
-        const int dash = int(fields.indexOf("-"));
-        if (dash > 0 && dash + 1 < fields.size()) {
-            *type = fields[dash + 1];
-            *mountPoint = unescapeMountField(fields[4]);
-            found = true;
-            break;
+    for (const tMountInfoEntry &m : ReadMountInfo())
+        if (m.Device == dev) {
+            *type = m.Type;
+            *mountPoint = m.MountPoint;
+            return true;
         }
-    }
-    std::free(line);
-    std::fclose(f);
-    return found;
+    return false;
 }
 
 } // namespace

@@ -1,32 +1,14 @@
 #include "core/collect/ShareUris.h"
 
 #include "core/util/Format.h"
+#include "core/util/MountInfo.h"
 
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 
 namespace {
-
-// mountinfo writes blanks, tabs, newlines and backslashes in a path as \ooo.
-QByteArray MountInfoPath(const QByteArray &field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const bool octal = field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3'
-                           && field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7';
-        if (!octal) {
-            out += field[i];
-            continue;
-        }
-        out += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-        i += 3;
-    }
-    return out;
-}
 
 // "smb-share:port=445,server=nas,share=photos": the type, then key=value
 // pairs with their values percent-encoded.
@@ -71,19 +53,9 @@ bool StartsWithFolder(const QByteArray &path, const QByteArray &prefix)
 QList<QByteArray> GvfsFuseFolders()
 {
     QList<QByteArray> folders;
-    FILE *f = std::fopen("/proc/self/mountinfo", "re");
-    if (!f)
-        return folders;
-    char *line = nullptr;
-    size_t cap = 0;
-    while (::getline(&line, &cap, f) > 0) {
-        const QList<QByteArray> fields = QByteArray(line).trimmed().split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (dash > 4 && dash + 1 < fields.size() && fields[dash + 1] == "fuse.gvfsd-fuse")
-            folders.append(MountInfoPath(fields[4]));
-    }
-    std::free(line);
-    std::fclose(f);
+    for (const tMountInfoEntry &m : ReadMountInfo())
+        if (m.Type == "fuse.gvfsd-fuse")
+            folders.append(m.MountPoint);
     // This session's own folder first: where another session's folder holds
     // a share of the same name (root sees every user's), this one's is taken.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
