@@ -1185,15 +1185,24 @@ bool Engine::refusesWindowsNames()
         // Windows naming rules (FAT, exFAT, NTFS with windows_names); those
         // drivers refuse it with ENOENT, EPERM or EINVAL alike, or accept a
         // trailing dot or blank that Windows could not open later.
-        const QByteArray probe = TemporaryPrefix + QByteArray::number(self) + "-probe:" + TemporarySuffix;
-        const int fd = ::openat(targetFd.get(), probe.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        // KDE's FUSE folder says "input/output error" for a Windows share's
+        // refusal, as for a share gone: there the same name without the
+        // colon tells the two apart.
+        auto made = [this](const QByteArray &name) {
+            const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
             ::close(fd);
-            ::unlinkat(targetFd.get(), probe.constData(), 0);
+            ::unlinkat(targetFd.get(), name.constData(), 0);
+            return true;
+        };
+        const QByteArray probe = TemporaryPrefix + QByteArray::number(self) + "-probe:" + TemporarySuffix;
+        if (made(probe))
             windowsNames = 0;
-        } else {
-            windowsNames = (errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EILSEQ) ? 1 : 0;
-        }
+        else if (errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EILSEQ)
+            windowsNames = 1;
+        else
+            windowsNames = made(QByteArray(probe).replace(':', '-')) ? 1 : 0;
     }
     return windowsNames == 1;
 }

@@ -176,4 +176,43 @@ TEST(UriList, ShareUrisBecomePathsInGvfsFuseFolder)
     EXPECT_EQ(list.Others, QStringList{"smb://nas/videos/c"});
 }
 
+// Files on shares that KDE's Dolphin has open come as KIO URLs, which
+// kio-fuse gives paths for a folder at a time: each URL splits into its
+// folder's URL and the name in it, or is not taken.
+TEST(UriList, KdeShareUrisSplitIntoFolderAndName)
+{
+    const struct {
+        const char *uri, *folder, *name; // folder null: not taken
+    } cases[] = {
+        {"smb://nas/photos/2024/a%20b%25.jpg", "smb://nas/photos/2024", "a b%.jpg"},
+        {"sftp://anna@server:2222/home/anna/x.txt", "sftp://anna@server:2222/home/anna", "x.txt"},
+        {"fish://h/dir/%D1%84.txt", "fish://h/dir", "\xD1\x84.txt"},
+        {"smb://nas/photos/", "smb://nas", "photos"}, // a share dropped as a whole
+        {"smb://nas/raw/%FF.bin", "smb://nas/raw", "\xFF.bin"},
+        {"smb://nas", nullptr, nullptr},
+        {"smb://nas/a%2Fb", nullptr, nullptr},
+        {"smb://nas/p/../x", nullptr, nullptr},
+        {"smb://nas/p/a%00b", nullptr, nullptr},
+        {"smb://nas/p/a?x=1", nullptr, nullptr},
+        {"smb://nas/p/a#x", nullptr, nullptr},
+        {"file:///home/a", nullptr, nullptr},
+        {"https://example.org/a.jpg", nullptr, nullptr},
+        {"trash:/a", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        QByteArray folder, name;
+        EXPECT_EQ(SplitShareUri(c.uri, &folder, &name), c.folder != nullptr) << c.uri;
+        if (c.folder) {
+            EXPECT_EQ(folder, c.folder) << c.uri;
+            EXPECT_EQ(name, c.name) << c.uri;
+        }
+    }
+
+    // Paths found for them keep their places among the local files.
+    const tUriListEntries list = DecodeUriList("file:///a\r\nsmb://nas/p/b.jpg\r\nsmb://nas/p/c\r\n", "host", {},
+                                               {{"smb://nas/p/b.jpg", "/run/kio-fuse-x/smb/nas/p/b.jpg"}});
+    EXPECT_EQ(list.LocalPaths, (QList<QByteArray>{"/a", "/run/kio-fuse-x/smb/nas/p/b.jpg"}));
+    EXPECT_EQ(list.Others, QStringList{"smb://nas/p/c"});
+}
+
 } // namespace

@@ -110,7 +110,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 {
     for (Kind kind : tMountedFs::allKinds()) {
         SCOPED_TRACE(tMountedFs::kindName(kind));
-        const bool ignoresCase = kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::GvfsSmb;
+        const bool ignoresCase = kind == Kind::ExfatFuse || kind == Kind::FatFuse || kind == Kind::GvfsSmb || kind == Kind::KioSmb;
         auto fs = mountFresh(kind, 64ull << 20);
         if (!fs)
             continue;
@@ -189,7 +189,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
 {
     onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb,
-                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp},
+                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         const std::vector<std::pair<const char *, QByteArray>> files = {
             {"one/photo.jpg", content(1, 3 << 20)}, {"two/photo.jpg", content(2, 5000)},
@@ -236,7 +236,7 @@ TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
     onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav,
-                Kind::GvfsFtp}, 0, [&](tMountedFs &fs, Kind kind) {
+                Kind::GvfsFtp, Kind::KioSmb}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
         const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
@@ -260,12 +260,12 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         ASSERT_TRUE(forget.open(QIODevice::WriteOnly) && forget.write("2") == 1 && forget.flush());
         forget.close();
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &after), 0);
-        // gvfsd-fuse numbers files in the order they are looked up, so the
-        // same steps after a remount give the same numbers, which mean
-        // nothing there all the same; its mount may get its old device
-        // number back, and exFAT is on its loop device, which may come back
-        // the same.
-        if (!tMountedFs::isGvfsKind(kind)) {
+        // gvfsd-fuse and kio-fuse number files in the order they are looked
+        // up, so the same steps after a remount give the same numbers, which
+        // mean nothing there all the same; their mounts may get their old
+        // device number back, and exFAT is on its loop device, which may come
+        // back the same.
+        if (!tMountedFs::isGvfsKind(kind) && kind != Kind::KioSmb) {
             EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
             if (kind != Kind::ExfatFuse) {
                 EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
@@ -289,7 +289,8 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 // on a server whose own rename never does; the copy gets the next name.
 TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 {
-    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsFtp}, 0, [&](tMountedFs &fs, Kind kind) {
+    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsFtp, Kind::KioSmb}, 0,
+               [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const QByteArray to = sub(fs, "t");
         ASSERT_TRUE(writeFile(to + "/open.txt", "in use"));
@@ -460,7 +461,8 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
             return tFileOpSystem::fsync(fd);
         }
     };
-    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp}, 64ull << 20,
+    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb},
+               64ull << 20,
                [&](tMountedFs &fs, Kind kind) {
         ASSERT_NE(fs.daemonPid(), 0);
         Sources s;
@@ -535,7 +537,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
     onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp},
+                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
@@ -555,8 +557,12 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
                             awaitUpload(target + "/" + names[k]);
                     }
                 }
+            // What the folder holds, as its server has it on kio-fuse: that
+            // lists a name asked for in other letters as a file of its own,
+            // beside the one the server found for it.
+            const QByteArray listed = kind == Kind::KioSmb ? fs.remotePath() + target.mid(fs.path().size()) : target;
             std::map<QByteArray, QByteArray> before;
-            for (const QByteArray &n : visibleNames(target))
+            for (const QByteArray &n : visibleNames(listed))
                 before[n] = readFile(target + "/" + n);
 
             std::vector<QByteArray> list;
@@ -622,7 +628,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
             for (const tFileOpOutcome &o : r.Files)
                 if (o.Status == tFileOpStatus::Done)
                     expected.insert(o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1));
-            const std::vector<QByteArray> now = listDir(target);
+            const std::vector<QByteArray> now = listDir(listed);
             EXPECT_EQ(std::set<QByteArray>(now.begin(), now.end()), expected);
         }
     });
@@ -652,6 +658,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
                           Case{Kind::GvfsSmb, true, false, false}, Case{Kind::GvfsSftp, false, false, false},
                           Case{Kind::GvfsDav, false, false, false}, Case{Kind::GvfsFtp, false, false, false},
+                          Case{Kind::KioSmb, true, false, false},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);

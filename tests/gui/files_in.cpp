@@ -16,6 +16,7 @@
 
 #include "gui/collect/JobRunner.h"
 
+#include "gui/FilesInFixture.h"
 #include "support/MountedFs.h"
 #include "support/TempDir.h"
 
@@ -39,94 +40,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Shown {
-    QString text;
-    tMsgKind kind;
-};
-std::vector<Shown> g_messages;
-bool RecordMsg(const QString &t, tMsgKind k)
-{
-    g_messages.push_back({t, k});
-    return false;
-}
-
-class tScriptedDialogs : public tFileDialogs {
-public:
-    tAddFolderChoice folderAnswer;
-    tAddFolderChoice folderOffered; // what the window put in the dialog
-    QString listAnswer;
-    int sourceDialogs = 0;
-    QList<QByteArray> chooseSourceFiles(QWidget *, const tOpenDialogTexts &) override
-    {
-        ++sourceDialogs;
-        return {};
-    }
-    bool chooseFolder(QWidget *, const QString &, QString &) override { return false; }
-    bool chooseFolderToAdd(QWidget *, const tAddFolderTexts &, tAddFolderChoice &choice) override
-    {
-        folderOffered = choice;
-        if (folderAnswer.Folder.isEmpty())
-            return false;
-        choice = folderAnswer;
-        return true;
-    }
-    QString chooseListToOpen(QWidget *, const QString &, const QString &) override { return listAnswer; }
-    QString chooseListToSave(QWidget *, const QString &, const QString &) override { return listAnswer; }
-};
-
-class FilesIn : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_messages.clear();
-        SetMsgHook(&RecordMsg);
-        SetFileDialogs(&dialogs);
-        SetProgramFilePathForTest(dir.path() + QStringLiteral("/kovrin-files"));
-        LoadSettings();
-        Language = 0;
-        LangIndex = 0;
-        w = std::make_unique<TfrmKovrin>();
-        w->show();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        SetFileDialogs(nullptr);
-        SetMsgHook(nullptr);
-    }
-    QSet<QByteArray> listed() const
-    {
-        QSet<QByteArray> out;
-        for (const FileRow &r : w->model()->rows())
-            out.insert(r.nativePath());
-        return out;
-    }
-    // A drop as a file manager makes it: enter, then drop, on the widget.
-    bool drop(QWidget *target, const QByteArray &uriList)
-    {
-        QMimeData data;
-        data.setData(QStringLiteral("text/uri-list"), uriList);
-        const QPoint at = target->rect().center();
-        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
-    }
-    // The drop's files load once the drop is over.
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    tTempDir dir;
-    tScriptedDialogs dialogs;
-    std::unique_ptr<TfrmKovrin> w;
-};
 
 TEST_F(FilesIn, DroppedFilesAndFoldersBecomeRowsAndLinksAreNotFollowed)
 {
@@ -202,7 +115,7 @@ TEST_F(FilesIn, FilesOnSharesOpenInTheFileManagerComeInByTheirUris)
             QFile f(QFile::decodeName(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("data") == 4);
         }
-        const QByteArray uri = fs->gvfsUri();
+        const QByteArray uri = fs->shareUri();
         const QByteArray closed = QByteArray(uri).replace("127.0.0.1", "127.0.0.2") + "/top.txt";
         w->ClearClick();
         g_messages.clear();
@@ -333,7 +246,7 @@ TEST_F(FilesIn, RowsDragOutAsTheirFilesAndAreOnlyCopied)
     w->ListView->selectionModel()->select(w->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     std::unique_ptr<QMimeData> data(w->model()->mimeData(w->ListView->selectionModel()->selectedIndexes()));
     ASSERT_TRUE(data);
-    const tUriListEntries back = DecodeUriList(data->data(QStringLiteral("text/uri-list")), {});
+    const tUriListEntries back = DecodeUriList(data->data(QStringLiteral("text/uri-list")), QByteArray());
     EXPECT_EQ(back.LocalPaths, (QList<QByteArray>{w->model()->row(0).nativePath(), w->model()->row(2).nativePath()}));
     EXPECT_TRUE(w->ListView->dragEnabled());
     // A move would let the view delete the rows once the drag is done.

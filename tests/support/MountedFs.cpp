@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
+#include <glob.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
@@ -34,6 +35,10 @@ using namespace std::chrono_literals;
 const char kPrefix[] = "kovrin-mountedfs-";
 const char kSftpServer[] = "/usr/lib/openssh/sftp-server"; // Debian's openssh-sftp-server
 const char kPyFtpdLib[] = "/usr/lib/python3/dist-packages/pyftpdlib"; // Debian's python3-pyftpdlib
+// KDE's FUSE bridge to its shares and KIO's SMB worker (Debian's kio-fuse
+// and kio-extras), under the system's architecture folder.
+const char kKioFuseGlob[] = "/usr/lib/*/libexec/kio-fuse";
+const char kKioSmbGlob[] = "/usr/lib/*/qt5/plugins/kf5/kio/smb.so";
 
 QByteArray errnoText(int err)
 {
@@ -59,6 +64,17 @@ QByteArray findTool(const char *name)
             return candidate;
     }
     return {};
+}
+
+// The first path the pattern matches, or nothing.
+QByteArray firstMatch(const char *pattern)
+{
+    glob_t g {};
+    QByteArray out;
+    if (::glob(pattern, 0, nullptr, &g) == 0 && g.gl_pathc > 0)
+        out = g.gl_pathv[0];
+    ::globfree(&g);
+    return out;
 }
 
 // The environment for tools: C messages, so a reason shown by a skipped test
@@ -443,6 +459,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::GvfsSftp, "gvfs-sftp", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::GvfsDav, "gvfs-dav", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::GvfsFtp, "gvfs-ftp", 1 * MiB, nullptr, "gvfsd-fuse"},
+    {tMountedFs::Kind::KioSmb, "kio-smb", 1 * MiB, nullptr, "kio-fuse"},
 };
 
 // The other programs a share through GVfs needs.
@@ -459,7 +476,8 @@ const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 // folder through which every other program reaches GVfs's shares. gio is
 // retried until gvfsd is on the bus, and gvfsd-fuse, which needs gvfsd there,
 // starts after it. $1 the test's folder, $2 the mount point, $3 the folder
-// shared, $4 "smb", "sftp", "dav" or "ftp", $5 the server's port.
+// shared, $4 "smb", "sftp", "dav", "ftp" or "kiosmb", $5 the server's port,
+// $6 (kiosmb) the kio-fuse program.
 //   smb: a Samba server on the loopback interface with its state in the
 //     test's folder, the share opened as a guest.
 //   sftp: gvfsd-sftp runs "ssh" from the PATH. The one here answers its
@@ -470,12 +488,16 @@ const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 //     GVfs's folders (two shares of one name make a share's URI ambiguous).
 //   dav: rclone's WebDAV server on the loopback interface.
 //   ftp: pyftpdlib's FTP server on the loopback interface, opened as a guest.
+//   kiosmb: the same Samba share opened as KDE opens it: kio-fuse on the
+//     bus with its FUSE folder on the mount point, asked for the share as
+//     KDE's programs ask for it. No gvfsd there. The bus's address is left
+//     in "$1/bus" for a test's program to reach kio-fuse.
 const char kGvfsStart[] = R"(set -e
-root=$1 mnt=$2 share=$3 scheme=$4 port=$5
+root=$1 mnt=$2 share=$3 scheme=$4 port=$5 kiofuse=$6
 export KOVRIN_MOUNTEDFS="$root" XDG_RUNTIME_DIR="$root/run" HOME="$root/home"
 mkdir -p "$root/run" "$HOME"
 chmod 700 "$root/run"
-if [ "$scheme" = smb ]; then
+if [ "$scheme" = smb ] || [ "$scheme" = kiosmb ]; then
   mkdir -p "$root/smb/state" "$root/smb/lock" "$root/smb/private" "$root/smb/cache"
   cat > "$root/smb/smb.conf" <<END
 [global]
@@ -543,6 +565,18 @@ cat > "$root/bus.conf" <<END
 END
 DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --config-file="$root/bus.conf" --fork --print-address)
 export DBUS_SESSION_BUS_ADDRESS
+echo "$DBUS_SESSION_BUS_ADDRESS" >"$root/bus"
+if [ "$scheme" = kiosmb ]; then
+  "$kiofuse" -f "$mnt" </dev/null >"$root/kio-fuse.log" 2>&1 &
+  tries=0
+  until dbus-send --session --print-reply --dest=org.kde.KIOFuse /org/kde/KIOFuse org.kde.KIOFuse.VFS.mountUrl \
+      "string:$uri" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || exit 1
+    sleep 0.1
+  done
+  exit 0
+fi
 /usr/libexec/gvfsd --no-fuse </dev/null >/dev/null 2>&1 &
 tries=0
 until gio mount -a "$uri" </dev/null 2>/dev/null; do
@@ -640,6 +674,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::GvfsSftp:
     case tMountedFs::Kind::GvfsDav:
     case tMountedFs::Kind::GvfsFtp:
+    case tMountedFs::Kind::KioSmb:
         break;
     }
     return {};
@@ -687,7 +722,8 @@ bool tMountedFs::isGvfsKind(Kind kind)
 
 bool tMountedFs::isShareKind(Kind kind)
 {
-    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || isGvfsKind(kind);
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || isGvfsKind(kind)
+        || kind == Kind::KioSmb;
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -702,7 +738,8 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
         setWhy(whyNot, QByteArray(k.name) + ": mounting needs root");
         return false;
     }
-    for (const char *tool : {k.mkfs, k.driver, (kind == Kind::ExfatFuse ? "losetup" : nullptr)}) {
+    // kio-fuse is not on the PATH; it is looked for below.
+    for (const char *tool : {k.mkfs, kind == Kind::KioSmb ? nullptr : k.driver, (kind == Kind::ExfatFuse ? "losetup" : nullptr)}) {
         if (tool && findTool(tool).isEmpty()) {
             setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
             return false;
@@ -711,6 +748,20 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
     if ((kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::GvfsSftp) && ::access(kSftpServer, X_OK) != 0) {
         setWhy(whyNot, QByteArray(k.name) + ": " + kSftpServer + " is not installed");
         return false;
+    }
+    if (kind == Kind::KioSmb) {
+        for (const char *glob : {kKioFuseGlob, kKioSmbGlob}) {
+            if (firstMatch(glob).isEmpty()) {
+                setWhy(whyNot, QByteArray(k.name) + ": " + glob + " is not installed");
+                return false;
+            }
+        }
+        for (const char *tool : {"dbus-daemon", "dbus-send", "smbd"}) {
+            if (findTool(tool).isEmpty()) {
+                setWhy(whyNot, QByteArray(k.name) + ": " + tool + " is not installed");
+                return false;
+            }
+        }
     }
     if (isGvfsKind(kind)) {
         std::vector<const char *> tools(std::begin(kGvfsTools), std::end(kGvfsTools));
@@ -893,7 +944,8 @@ bool tMountedFs::mountNow(QString *whyNot)
     case Kind::GvfsSmb:
     case Kind::GvfsSftp:
     case Kind::GvfsDav:
-    case Kind::GvfsFtp: {
+    case Kind::GvfsFtp:
+    case Kind::KioSmb: {
         // The same port after a remount, so that the share keeps its path.
         if (m_port == 0)
             m_port = freeLocalPort();
@@ -901,12 +953,15 @@ bool tMountedFs::mountNow(QString *whyNot)
         const char *scheme = m_kind == Kind::GvfsSmb    ? "smb"
                              : m_kind == Kind::GvfsSftp ? "sftp"
                              : m_kind == Kind::GvfsDav  ? "dav"
-                                                        : "ftp";
-        cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote, scheme, port};
+                             : m_kind == Kind::GvfsFtp  ? "ftp"
+                                                        : "kiosmb";
+        cmd = {"sh", "-c", kGvfsStart, "kovrin-mountedfs-gvfs", m_root, m_mountPoint, m_remote, scheme, port,
+               m_kind == Kind::KioSmb ? firstMatch(kKioFuseGlob) : QByteArray()};
         m_path = m_mountPoint + (m_kind == Kind::GvfsSmb    ? "/smb-share:port=" + port + ",server=127.0.0.1,share=share"
                                  : m_kind == Kind::GvfsSftp ? "/sftp:host=127.0.0.1,port=" + port + m_remote
                                  : m_kind == Kind::GvfsDav  ? "/dav:host=127.0.0.1,port=" + port + ",ssl=false"
-                                                            : "/ftp:host=127.0.0.1,port=" + port);
+                                 : m_kind == Kind::GvfsFtp  ? "/ftp:host=127.0.0.1,port=" + port
+                                                            : "/smb/127.0.0.1:" + port + "/share");
         break;
     }
     }
@@ -1022,11 +1077,12 @@ bool tMountedFs::killDaemonAndRemount(QString *whyNot)
     return mountNow(whyNot);
 }
 
-QByteArray tMountedFs::gvfsUri() const
+QByteArray tMountedFs::shareUri() const
 {
     const QByteArray port = QByteArray::number(m_port);
     switch (m_kind) {
     case Kind::GvfsSmb:
+    case Kind::KioSmb:
         return "smb://127.0.0.1:" + port + "/share";
     case Kind::GvfsSftp:
         return "sftp://127.0.0.1:" + port + m_remote;
@@ -1135,6 +1191,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::GvfsSftp:
     case Kind::GvfsDav:
     case Kind::GvfsFtp:
+    case Kind::KioSmb:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;
@@ -1260,6 +1317,11 @@ QString tMountedFs::pathString() const
 
 void tMountedFs::stopHelpers()
 {
-    if (isGvfsKind(m_kind))
+    if (isGvfsKind(m_kind) || m_kind == Kind::KioSmb)
         killMarkedProcesses(m_root);
+}
+
+QByteArray tMountedFs::busAddress() const
+{
+    return isGvfsKind(m_kind) || m_kind == Kind::KioSmb ? ReadWholeFile(m_root + "/bus").trimmed() : QByteArray();
 }

@@ -45,12 +45,16 @@ public:
     // served by rclone's WebDAV server on the loopback interface.
     // GvfsFtp: an FTP share (routers' and NASes' USB storage) opened the
     // same way, served by pyftpdlib on the loopback interface.
-    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav, GvfsFtp };
+    // KioSmb: the Windows share of GvfsSmb as KDE's programs open it when
+    // another program is to reach it: through kio-fuse, KIO's FUSE folder,
+    // on a private session bus.
+    enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav, GvfsFtp,
+                      KioSmb };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
-    static bool isShareKind(Kind kind); // sshfs, either server, rclone or GVfs: a folder, no image
+    static bool isShareKind(Kind kind); // sshfs, either server, rclone, GVfs or kio-fuse: a folder, no image
     static bool isGvfsKind(Kind kind);
     // The smallest size mount() makes of this kind (xfs will not go below 300 MiB).
     static quint64 minimumSize(Kind kind);
@@ -94,11 +98,13 @@ public:
     QByteArray device() const { return m_device; }
     // The FUSE driver's process, 0 for kernel file systems.
     pid_t daemonPid() const { return m_daemon; }
-    // A share through GVfs as GIO names it, the folder path() shows
-    // ("smb://127.0.0.1:<port>/share"): GNOME's file manager drags and copies
-    // the share's files as this, with their paths after it. Empty for the
-    // other kinds.
-    QByteArray gvfsUri() const;
+    // A share through GVfs or kio-fuse as the desktop names it, the folder
+    // path() shows ("smb://127.0.0.1:<port>/share"): GNOME's and KDE's file
+    // managers drag and copy the share's files as this, with their paths
+    // after it. Empty for the other kinds.
+    QByteArray shareUri() const;
+    // The private session bus the GVfs or kio-fuse share was opened on.
+    QByteArray busAddress() const;
 
     // Copies the image as its "disk" holds it at this moment, i.e. only what
     // the file system has already handed to its block device: page-cache
@@ -144,5 +150,5 @@ private:
     int m_watchdogPipe = -1;
     pid_t m_watchdog = 0;
     QByteArray m_remote; // sshfs, rclone: the folder shared
-    int m_port = 0;      // GVfs shares: the server's port (SFTP: a name of its own only)
+    int m_port = 0;      // GVfs and kio-fuse shares: the server's port (SFTP: a name of its own only)
 };

@@ -160,3 +160,31 @@ QByteArray GvfsPathOf(const QByteArray &uri, const std::vector<tGvfsShare> &shar
         bestPrefix.chop(1);
     return best->Path + path.mid(bestPrefix.size());
 }
+
+bool SplitShareUri(const QByteArray &uri, QByteArray *folderUri, QByteArray *name)
+{
+    const QUrl url = QUrl(QString::fromUtf8(uri), QUrl::StrictMode).adjusted(QUrl::StripTrailingSlash);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || scheme.isEmpty() || scheme == QLatin1String("file") || scheme == QLatin1String("http")
+        || scheme == QLatin1String("https") || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    // Split where the URI has its slashes: an encoded one ("%2F") is part of
+    // a name, which no file here can have.
+    const QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return false;
+    for (const QByteArray &part : path.split('/')) {
+        QByteArray decoded;
+        if (!PercentDecode(part, &decoded) || decoded.contains('\0') || decoded.contains('/') || decoded == "."
+            || decoded == "..")
+            return false;
+        *name = decoded;
+    }
+    if (name->isEmpty())
+        return false;
+    QUrl folder = url;
+    folder.setPath(QString::fromUtf8(path.left(slash)), QUrl::StrictMode);
+    *folderUri = folder.toString(QUrl::FullyEncoded).toUtf8();
+    return true;
+}

@@ -7,6 +7,8 @@
 // ($XDG_RUNTIME_DIR/gvfs), where each open share is a folder named after the
 // share: "smb-share:server=nas,share=photos", "sftp:host=server,user=anna",
 // "dav:host=cloud.example.org,ssl=true,prefix=%2Fremote.php%2Fwebdav".
+// KDE's Dolphin drags and copies files on its shares as KIO URLs of the same
+// form, which other programs reach through kio-fuse, a folder at a time.
 #include <QByteArray>
 #include <QList>
 #include <utility>
@@ -34,3 +36,10 @@ std::vector<tGvfsShare> GvfsSharesIn(const QList<QByteArray> &fuseFolders);
 // those the first given.
 // A URI with "." or ".." in its path names no file here.
 QByteArray GvfsPathOf(const QByteArray &uri, const std::vector<tGvfsShare> &shares);
+
+// A URI of a file on a share, as KIO opens it: the URI of its folder, which
+// kio-fuse is asked for once for all the files in it, and the file's name in
+// that folder (decoded). False for a local file's URI, a web page's (http,
+// https), one without a server, one with a query or fragment, and one whose
+// path is not plainly a file's (".", "..", a zero byte).
+bool SplitShareUri(const QByteArray &uri, QByteArray *folderUri, QByteArray *name);

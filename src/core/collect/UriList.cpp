@@ -82,7 +82,8 @@ QByteArray EncodeUriList(const QList<QByteArray> &nativePaths)
     return out;
 }
 
-tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName, const std::vector<tGvfsShare> &shares)
+tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName, const std::vector<tGvfsShare> &shares,
+                              const tKnownUriPaths &known)
 {
     tUriListEntries out;
     for (QByteArray line : text.split('\n')) {
@@ -90,7 +91,8 @@ tUriListEntries DecodeUriList(const QByteArray &text, const QByteArray &hostName
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         QByteArray path;
-        if (LocalPathOf(line, hostName, &path) || !(path = GvfsPathOf(line, shares)).isEmpty())
+        if (LocalPathOf(line, hostName, &path) || !(path = known.value(line)).isEmpty()
+            || !(path = GvfsPathOf(line, shares)).isEmpty())
             out.LocalPaths.append(path);
         else
             out.Others.append(QString::fromUtf8(line));
@@ -109,10 +111,10 @@ QByteArray UrisOfCopiedFiles(const QByteArray &gnomeCopiedFiles)
     return gnomeCopiedFiles.mid(end + 1);
 }
 
-tUriListEntries DecodeUriList(const QByteArray &text)
+tUriListEntries DecodeUriList(const QByteArray &text, const tKnownUriPaths &known)
 {
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
-    tUriListEntries out = DecodeUriList(text, host);
+    tUriListEntries out = DecodeUriList(text, host, {}, known);
     // Read again with the open shares only where some URI is no local file.
-    return out.Others.isEmpty() ? out : DecodeUriList(text, host, GvfsSharesIn(GvfsFuseFolders()));
+    return out.Others.isEmpty() ? out : DecodeUriList(text, host, GvfsSharesIn(GvfsFuseFolders()), known);
 }

@@ -62,7 +62,7 @@ inline QString TrL(const tLangText &t) { return t[Language]; }
     X(txtNameFilterPlaceholder) X(txtIncludeHidden) X(txtSearching) X(txtFilesFound) \
     X(txtSelectListToOpen) X(txtSaveListAs) X(txtFileLists) X(txtNotAdded) X(txtOnlyLocalFiles) \
     X(txtListNotSaved) X(txtListNotRead) X(txtNoSessionBus) X(txtNoAnswer) X(txtHintDropFiles) \
-    X(txtPasteFiles) X(txtNoFilesToPaste) X(txtDropOneFolder) X(txtHintDropFolder)
+    X(txtPasteFiles) X(txtNoFilesToPaste) X(txtDropOneFolder) X(txtHintDropFolder) X(txtOpeningShare)
 
 #define KOVRIN_DECLARE_ENTRY(name) extern const tLangText name;
 KOVRIN_DESKTOP_ENTRIES(KOVRIN_DECLARE_ENTRY)

@@ -14,6 +14,7 @@
 #include "gui/collect/FileIcons.h"
 #include "gui/collect/FileListDelegate.h"
 #include "gui/collect/JobRunner.h"
+#include "gui/collect/KioFuse.h"
 #include "gui/collect/UndoJob.h"
 #include "gui/texts/Messages.h"
 #include "gui/ui/About.h"
@@ -621,7 +622,10 @@ void TfrmKovrin::OpenListClick()
         ShowMsg(FormatMsg(Tr(txtListNotRead), {file}) + QLatin1Char('\r') + in.errorString(), mkError);
         return;
     }
-    LoadUriEntries(DecodeUriList(in.readAll()));
+    bool cancelled = false;
+    const tUriListEntries list = ReadUriList(in.readAll(), &cancelled);
+    if (!cancelled)
+        LoadUriEntries(list);
 }
 
 void TfrmKovrin::SaveListClick()
@@ -650,11 +654,58 @@ void TfrmKovrin::LoadUriEntries(const tUriListEntries &list)
         LoadFiles(list.LocalPaths);
 }
 
+tUriListEntries TfrmKovrin::ReadUriList(const QByteArray &text, bool *cancelled)
+{
+    *cancelled = false;
+    tUriListEntries list = DecodeUriList(text);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (list.Others.isEmpty() || !KioFuseOnBus(bus))
+        return list;
+    tKioFuseLookup lookup(bus);
+    if (!lookup.start(list.Others))
+        return list;
+    // kio-fuse may have to reach the server first: the window shows what it
+    // waits for, with Cancel, and stays free.
+    SetWorkMode(tWorkMode::Opening);
+    lblLoading->setText(Tr(txtOpeningShare));
+    btnCancelLoad->setText(Tr(txtCancel));
+    btnCancelLoad->show();
+    lblLoadingInfo->show();
+    Gauge->setRange(0, 0);
+    auto showWaiting = [this, &lookup] {
+        lblLoadingInfo->setText(lblLoadingInfo->fontMetrics().elidedText(lookup.waitingFor(), Qt::ElideMiddle,
+                                                                         qMax(100, pnlLoading->width() - 20)));
+    };
+    showWaiting();
+    {
+        QEventLoop loop;
+        connect(&lookup, &tKioFuseLookup::finished, &loop, &QEventLoop::quit);
+        QTimer refresh;
+        connect(&refresh, &QTimer::timeout, this, showWaiting);
+        refresh.start(250);
+        auto cancel = connect(btnCancelLoad, &QPushButton::clicked, &loop, [&loop, cancelled] {
+            *cancelled = true;
+            loop.quit();
+        });
+        loop.exec();
+        disconnect(cancel);
+    }
+    btnCancelLoad->hide();
+    lblLoadingInfo->hide();
+    Gauge->setRange(0, 1);
+    SetWorkMode(tWorkMode::List);
+    RefreshWindowState();
+    return *cancelled ? tUriListEntries() : DecodeUriList(text, lookup.found());
+}
+
 void TfrmKovrin::FilesDropped(const QByteArray &uriList)
 {
     if (RefusedWhileBusy())
         return;
-    LoadUriEntries(DecodeUriList(uriList));
+    bool cancelled = false;
+    const tUriListEntries list = ReadUriList(uriList, &cancelled);
+    if (!cancelled)
+        LoadUriEntries(list);
 }
 
 void TfrmKovrin::mnPasteClick()
@@ -670,7 +721,10 @@ void TfrmKovrin::mnPasteClick()
         else if (data->hasFormat(GnomeCopiedFilesMime))
             uris = UrisOfCopiedFiles(data->data(GnomeCopiedFilesMime));
     }
-    const tUriListEntries list = DecodeUriList(uris);
+    bool cancelled = false;
+    const tUriListEntries list = ReadUriList(uris, &cancelled);
+    if (cancelled)
+        return;
     if (list.LocalPaths.isEmpty() && list.Others.isEmpty())
         ShowMsg(Tr(txtNoFilesToPaste), mkInformation);
     else
@@ -1059,7 +1113,10 @@ void TfrmKovrin::TargetDropped(const QByteArray &uriList)
 {
     if (Deferred([this, uriList] { TargetDropped(uriList); }) || RefusedWhileBusy())
         return;
-    const tUriListEntries list = DecodeUriList(uriList);
+    bool cancelled = false;
+    const tUriListEntries list = ReadUriList(uriList, &cancelled);
+    if (cancelled)
+        return;
     struct stat st {};
     if (list.LocalPaths.size() != 1 || !list.Others.isEmpty() || ::stat(list.LocalPaths[0].constData(), &st) != 0
         || !S_ISDIR(st.st_mode)) {
