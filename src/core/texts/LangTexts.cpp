@@ -257,8 +257,8 @@ const tLangText txtHintDropFolder = {{" or drop a folder here |",
     " или перетащите сюда папку |"}};
 const tLangText txtDropOneFolder = {{"Drop one folder here to make it the target folder.",
     "Перетащите сюда одну папку, чтобы сделать её папкой назначения."}};
-const tLangText txtOpeningShare = {{"Opening the network share...",
-    "Открытие сетевого ресурса..."}};
+const tLangText txtOpeningShare = {{"Connecting...",
+    "Подключение..."}};
 
 // Why a file did not arrive (copy/move engine).
 const tLangText txtFailChangedDuringCopy = {{"The file kept changing while it was being copied",
