@@ -73,7 +73,7 @@ int copyThisAttribute(const char *name, struct error_context *ctx)
 
 } // namespace
 
-void CopyFileMetadata(int in, int out, const struct stat &st, const tNewFile &made)
+bool CopyFileMetadata(int in, int out, const struct stat &st, const tNewFile &made)
 {
     mode_t mode = st.st_mode & 07777;
     // Owner first: a change of owner clears set-ID bits, and the mode below
@@ -99,7 +99,7 @@ void CopyFileMetadata(int in, int out, const struct stat &st, const tNewFile &ma
     if (hasOther)
         (void)attr_copy_fd(nullptr, in, nullptr, out, copyThisAttribute, nullptr);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out, times);
+    return ::futimens(out, times) == 0;
 }
 
 void CopySymlinkMetadata(int dirFd, const char *name, const struct stat &st)

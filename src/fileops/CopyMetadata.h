@@ -17,8 +17,9 @@ struct tNewFile {
 // hold is left out, but the permissions never end up wider than the source's:
 // when the ACL cannot be kept, the group bits are the owning group's real
 // rights, not the ACL mask; a set-user-ID or set-group-ID bit is dropped
-// where the owner or group could not be kept.
-void CopyFileMetadata(int in, int out, const struct stat &st, const tNewFile &made);
+// where the owner or group could not be kept. False when the copy did not
+// take the times: the target keeps times of its own.
+bool CopyFileMetadata(int in, int out, const struct stat &st, const tNewFile &made);
 
 // The same for a moved symbolic link (owner, group and times of the link).
 void CopySymlinkMetadata(int dirFd, const char *name, const struct stat &st);

@@ -299,6 +299,7 @@ struct Pending {
     off_t size = 0;
     tFileStamp stamp;     // the copy as its worker left it, where that is how it stays
     bool removeSource = false; // a move to another file system
+    bool ownTime = false;      // the copy did not take its source's times (see tFileStamp::OwnTime)
     bool direct = false;       // written under its own name (see noRenames): named already
     bool symlink = false;      // a moved symbolic link: named at once, nothing to sync first
 };
@@ -1046,6 +1047,7 @@ void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
         o.Published = stamp;
     else if (statNamed(name, st))
         o.Published = FileStampOf(st);
+    o.Published.OwnTime = stamp.OwnTime;
     // A FUSE driver mostly numbers files only while the system remembers
     // them (exFAT, FAT and SFTP shares give another number once the file was
     // forgotten), so undo does not compare the number there.
@@ -1594,7 +1596,7 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
         p.hash = XXH3_128bits_digest(t.hash.get());
     tNewFile as = made;
     as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
-    CopyFileMetadata(in.get(), p.out.get(), st, as);
+    p.ownTime = !CopyFileMetadata(in.get(), p.out.get(), st, as);
     p.size = st.st_size;
     // The copy as it stands now: its inode, to find it unchanged before a
     // moved source goes, and its stamp, which naming it does not change. A
@@ -2278,6 +2280,7 @@ bool Engine::sameFuseCopy(const struct stat &now, const Pending &p) const
 void Engine::settle(std::vector<Pending> &names)
 {
     for (Pending &p : names) {
+        p.stamp.OwnTime = p.ownTime;
         if (!p.removeSource) {
             markDone(p.index, p.name, p.stamp);
             continue;

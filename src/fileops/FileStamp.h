@@ -12,6 +12,11 @@ struct tFileStamp {
     ino_t Inode = 0;
     qint64 Size = -1; // -1: not known
     qint64 MTimeNs = 0; // nanoseconds since the epoch
+    // The copy could not be given its original's time, so its time is the
+    // target's own, which the target may still move while it stores the
+    // copy: a share through kio-fuse shows its own guess until it asks the
+    // server again. Undo does not go by such a time alone.
+    bool OwnTime = false;
     bool known() const { return Size >= 0; }
     bool operator==(const tFileStamp &) const = default;
     // The file this stamp was taken of, unchanged, as it is now. An inode of

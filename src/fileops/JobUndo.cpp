@@ -1,9 +1,54 @@
 #include "fileops/JobUndo.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+
+namespace {
+
+// Up to n bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadUpTo(int fd, char *buf, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, buf + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return ssize_t(got);
+}
+
+// Whether two files hold the same bytes, read to the end of both.
+bool SameData(const QByteArray &a, const QByteArray &b)
+{
+    const int x = ::open(a.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int y = ::open(b.constData(), O_RDONLY | O_CLOEXEC);
+    bool same = x >= 0 && y >= 0;
+    constexpr size_t Chunk = 1 << 20;
+    const std::unique_ptr<char[]> p(new char[Chunk]), q(new char[Chunk]);
+    while (same) {
+        const ssize_t n = ReadUpTo(x, p.get(), Chunk);
+        same = n >= 0 && ReadUpTo(y, q.get(), Chunk) == n && std::memcmp(p.get(), q.get(), size_t(n)) == 0;
+        if (n == 0)
+            break;
+    }
+    if (x >= 0)
+        ::close(x);
+    if (y >= 0)
+        ::close(y);
+    return same;
+}
+
+} // namespace
 
 tJobRecord RecordOfJob(const tFileOpResult &result)
 {
@@ -20,7 +65,12 @@ tUndoCheck CheckForUndo(const tPublishedFile &file, tFileOpKind operation)
     struct stat st {};
     if (::lstat(file.FinalPath.constData(), &st) != 0)
         return tUndoCheck::Gone;
-    if (!file.Stamp.matches(FileStampOf(st)))
+    // Where the target made the copy's time up, a copy of the job's size
+    // that still holds exactly its original's data is the job's copy, and
+    // removing it loses nothing.
+    if (!file.Stamp.matches(FileStampOf(st))
+        && !(operation == tFileOpKind::Copy && file.Stamp.OwnTime && S_ISREG(st.st_mode)
+             && st.st_size == file.Stamp.Size && SameData(file.FinalPath, file.Source)))
         return tUndoCheck::Changed;
     // A copy read through a link, so its original is whatever the listed
     // path leads to.

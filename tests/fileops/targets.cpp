@@ -135,6 +135,10 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
             ASSERT_EQ(::lstat(o.FinalPath.constData(), &st), 0);
             const tFileStamp now = FileStampOf(st);
             EXPECT_TRUE(o.Published.matches(now)) << o.FinalPath.constData();
+            // WebDAV and FTP servers keep no time a client gives, and KIO's
+            // SMB worker gives none: there the time is the server's own.
+            EXPECT_EQ(o.Published.OwnTime, kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb)
+                << o.FinalPath.constData();
             // FUSE numbers do not last (see the undo test below): left out there.
             EXPECT_EQ(o.Published.Inode == 0, tMountedFs::isFuseKind(kind)) << o.FinalPath.constData();
             published.push_back(o.Published);
@@ -164,7 +168,13 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
             ASSERT_EQ(::lstat(copiedTo[i].constData(), &st), 0);
             const tFileStamp now = FileStampOf(st);
             EXPECT_EQ(now.Size, published[i].Size) << copiedTo[i].constData();
-            EXPECT_EQ(now.MTimeNs, published[i].MTimeNs) << copiedTo[i].constData();
+            // A server's own time may have moved on as it stored the copy
+            // (kio-fuse showed its own guess until it asked the server).
+            if (published[i].OwnTime) {
+                EXPECT_GE(now.MTimeNs, published[i].MTimeNs) << copiedTo[i].constData();
+            } else {
+                EXPECT_EQ(now.MTimeNs, published[i].MTimeNs) << copiedTo[i].constData();
+            }
         }
         EXPECT_EQ(readFile(copyTo + "/same.txt"), "resident");
         EXPECT_EQ(readFile(copyTo + "/same (2).txt"), "first");
@@ -249,6 +259,15 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 
         struct stat before {}, after {};
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &before), 0);
+        // Where the server keeps a time of its own, it may move it later
+        // than the job saw (as it does when storing a large copy takes a
+        // while): undo then knows the copy by its data. (FTP lists times to
+        // the minute.)
+        if (copies.Files[0].Stamp.OwnTime) {
+            const QByteArray onServer = fs.remotePath() + copies.Files[0].FinalPath.mid(fs.path().size());
+            const struct timespec later[2] = {{0, UTIME_OMIT}, {copies.Files[0].Stamp.MTimeNs / 1000000000 + 120, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, onServer.constData(), later, 0), 0) << onServer.constData();
+        }
         QString err;
         // Another mount takes the device number meanwhile, as other sticks
         // and shares do between a job and its undo.
@@ -274,6 +293,9 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
         if (kind == Kind::GvfsDav)
             awaitUpload(to + "/changed.txt");
+        if (copies.Files[0].Stamp.OwnTime) {
+            ASSERT_FALSE(copies.Files[0].Stamp.matches(FileStampOf(after))) << "the server's time did not move";
+        }
 
         EXPECT_EQ(CheckForUndo(move.Files[0], tFileOpKind::Move), tUndoCheck::Ready);
         EXPECT_EQ(UndoCopy(copies.Files[0]).first, tUndoCheck::Ready);

@@ -62,6 +62,39 @@ TEST(JobUndo, CopyUndoRemovesOnlyUnchangedCopiesOfOriginalsStillThere)
     EXPECT_EQ(readFile(src + "/same"), "data of same"); // originals untouched
 }
 
+// Where the target keeps times of its own (WebDAV, FTP, KIO's SMB worker),
+// the server may still move a copy's time after the job saw it. A copy of
+// the job's size is then known by its data: it goes while it holds exactly
+// its original's bytes, and stays when other bytes of the same size replaced
+// them. A copy whose time was its original's goes by its stamp as before.
+TEST(JobUndo, WhereTheServerMadeUpTheTimeACopyIsKnownByItsData)
+{
+    QTemporaryDir tmp;
+    const QByteArray root = tmp.path().toUtf8();
+    const QByteArray src = makeDir(root + "/src"), target = makeDir(root + "/t");
+    const char *const names[] = {"same", "other bytes", "stamped"};
+    std::vector<QByteArray> sources;
+    for (const char *n : names) {
+        sources.push_back(src + "/" + n);
+        ASSERT_TRUE(writeFile(sources.back(), content(7, 3 << 20)));
+    }
+    tJobRecord record = RecordOfJob(runJob(tFileOpKind::Copy, sources, target));
+    ASSERT_EQ(record.Files.size(), std::size(names));
+    // As the engine records copies on such a target: their times its own.
+    record.Files[0].Stamp.OwnTime = record.Files[1].Stamp.OwnTime = true;
+    QByteArray other = content(7, 3 << 20);
+    other[other.size() - 1] = char(other[other.size() - 1] ^ 1);
+    ASSERT_TRUE(writeFile(target + "/other bytes", other));
+    for (const tPublishedFile &f : record.Files) {
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {f.Stamp.MTimeNs / 1000000000 + 3, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, f.FinalPath.constData(), later, 0), 0);
+    }
+    EXPECT_EQ(UndoCopy(record.Files[0]).first, tUndoCheck::Ready);
+    EXPECT_EQ(UndoCopy(record.Files[1]).first, tUndoCheck::Changed);
+    EXPECT_EQ(UndoCopy(record.Files[2]).first, tUndoCheck::Changed);
+    EXPECT_EQ(listDir(target), (std::vector<QByteArray>{"other bytes", "stamped"}));
+}
+
 // A move within one file system is recorded with the file's own stamp, and
 // the files group by the folder each came from, in list order.
 TEST(JobUndo, MovedFilesGroupByTheFolderEachCameFrom)
