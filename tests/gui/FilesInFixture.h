@@ -9,9 +9,11 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -100,6 +102,20 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+    }
+    // On a list cleared, as a file manager leaves them: the data (none where
+    // format is empty) on the clipboard, then Ctrl+V.
+    void paste(const QString &format, const QByteArray &data)
+    {
+        w->ClearClick();
+        g_messages.clear();
+        auto *mime = new QMimeData;
+        if (!format.isEmpty())
+            mime->setData(format, data);
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(w.get(), Qt::Key_V, Qt::ControlModifier);
+        settle();
+        QApplication::clipboard()->clear();
     }
     tTempDir dir;
     tScriptedDialogs dialogs;

@@ -126,16 +126,9 @@ TEST_F(FilesIn, FilesOnSharesOpenInTheFileManagerComeInByTheirUris)
         EXPECT_TRUE(g_messages[0].text.startsWith(Tr(txtOnlyLocalFiles)));
         EXPECT_TRUE(g_messages[0].text.contains(QString::fromUtf8(closed)));
 
-        w->ClearClick();
-        g_messages.clear();
-        auto *data = new QMimeData;
-        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri + "/top.txt");
-        QApplication::clipboard()->setMimeData(data);
-        w->mnPasteClick();
-        settle();
+        paste(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri + "/top.txt");
         EXPECT_EQ(listed(), QSet<QByteArray>{fs->path() + "/top.txt"});
         EXPECT_TRUE(g_messages.empty());
-        QApplication::clipboard()->clear();
     }
 }
 
@@ -193,14 +186,7 @@ TEST_F(FilesIn, FilesCopiedInAFileManagerArePastedWithCtrlV)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        w->ClearClick();
-        g_messages.clear();
-        auto *data = new QMimeData;
-        if (!c.format.isEmpty())
-            data->setData(c.format, c.data);
-        QApplication::clipboard()->setMimeData(data);
-        QTest::keyClick(w.get(), Qt::Key_V, Qt::ControlModifier);
-        settle();
+        paste(c.format, c.data);
         EXPECT_EQ(listed(), c.rows);
         if (c.rows.isEmpty()) {
             ASSERT_EQ(g_messages.size(), 1u);
@@ -210,7 +196,6 @@ TEST_F(FilesIn, FilesCopiedInAFileManagerArePastedWithCtrlV)
             EXPECT_TRUE(g_messages.empty());
         }
     }
-    QApplication::clipboard()->clear();
 }
 
 TEST_F(FilesIn, ADropWhileALoadRunsIsRefused)

@@ -57,16 +57,9 @@ TEST_F(FilesIn, FilesOnSharesOpenInKdeComeInThroughKioFuse)
     EXPECT_TRUE(g_messages[0].text.contains(QStringLiteral("missing.txt")));
 
     // Dolphin's Copy puts the same URLs on the clipboard.
-    w->ClearClick();
-    g_messages.clear();
-    auto *data = new QMimeData;
-    data->setData(QStringLiteral("text/uri-list"), uri + "/top.txt\r\n");
-    QApplication::clipboard()->setMimeData(data);
-    w->mnPasteClick();
-    settle();
+    paste(QStringLiteral("text/uri-list"), uri + "/top.txt\r\n");
     EXPECT_EQ(listed(), QSet<QByteArray>{fs->path() + "/top.txt"});
     EXPECT_TRUE(g_messages.empty());
-    QApplication::clipboard()->clear();
 
     ASSERT_TRUE(drop(w->btnTarget_Set, uri + "/sub/\r\n"));
     settle();
