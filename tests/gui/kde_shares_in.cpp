@@ -76,12 +76,18 @@ TEST_F(FilesIn, FilesOnSharesOpenInKdeComeInThroughKioFuse)
     } stopped{fs->daemonPid()};
     ASSERT_NE(stopped.pid, 0);
     ASSERT_EQ(::kill(stopped.pid, SIGSTOP), 0);
+    // Cancel is pressed once the wait shows, as a user would.
     bool sawWait = false;
-    QTimer::singleShot(300, w.get(), [&] {
-        sawWait = w->IsBusy && w->lblLoading->text() == Tr(txtOpeningShare) && w->btnCancelLoad->isVisible()
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+        if (!w->btnCancelLoad->isVisible())
+            return;
+        sawWait = w->IsBusy && w->lblLoading->text() == Tr(txtOpeningShare)
             && w->lblLoadingInfo->text().contains(QStringLiteral("later"));
+        watch.stop();
         w->btnCancelLoad->click();
     });
+    watch.start(50);
     ASSERT_TRUE(drop(w->ListView->viewport(), uri + "/later/x.txt\r\n"));
     settle();
     EXPECT_TRUE(sawWait);
