@@ -535,6 +535,10 @@ private:
     // also flushes that device, as for a kernel file system.
     bool targetIsPlainFuse = false;
     bool targetIsFuse = false;
+    // The data of each copy is hashed as it is read: for verifying, and for
+    // a move onto a FUSE target, whose server may give a copy a time of its
+    // own, so that undo can know the moved file by its data.
+    bool hashCopies = false;
     bool targetIsFat32 = false;
     // A WebDAV share through GVfs: its driver in GVfs 1.50 (Debian 12) keeps
     // a server connection for good after each rename and stops answering
@@ -1053,6 +1057,7 @@ void Engine::markDone(int i, const QByteArray &name, const tFileStamp &stamp)
     else if (statNamed(name, st))
         o.Published = FileStampOf(st);
     o.Published.OwnTime = stamp.OwnTime;
+    o.Published.DataHash = stamp.DataHash;
     // A FUSE driver mostly numbers files only while the system remembers
     // them (exFAT, FAT and SFTP shares give another number once the file was
     // forgotten), so undo does not compare the number there.
@@ -1108,6 +1113,7 @@ void Engine::learnTarget()
     struct statfs fs {};
     if (::fstatfs(targetFd.get(), &fs) == 0)
         targetIsFuse = fs.f_type == FuseSuperMagic;
+    hashCopies = req.Verify || (req.Operation == tFileOpKind::Move && targetIsFuse);
     QByteArray type;
     targetIsFat32 = IsFat32Folder(targetFd.get(), &type);
     targetIsPlainFuse = targetIsFuse && type != "fuseblk";
@@ -1442,10 +1448,10 @@ void Engine::addCopied(tCopyTools &t, qint64 bytes)
         report(false);
 }
 
-// A hole reads back as zeros: a verified copy hashes them too.
+// A hole reads back as zeros: a hashed copy hashes them too.
 void Engine::hashZeros(tCopyTools &t, qint64 len)
 {
-    if (!req.Verify || len <= 0)
+    if (!hashCopies || len <= 0)
         return;
     static const std::vector<char> zeros(BufferBytes, 0);
     for (; len > 0; len -= qint64(zeros.size()))
@@ -1562,10 +1568,10 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
     // A source written to while it is copied is copied once more from the
     // start; if it changes again the file fails rather than arrive as a
     // mixture of two versions.
-    if (req.Verify && !t.hash)
+    if (hashCopies && !t.hash)
         t.hash.reset(XXH3_createState());
     for (int attempt = 0;; ++attempt) {
-        if (req.Verify)
+        if (hashCopies)
             XXH3_128bits_reset(t.hash.get());
         Fail f = copyData(in.get(), p.out.get(), st, t);
         // fusefat refuses the last clusters below 4 GiB with EPERM.
@@ -1597,7 +1603,7 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
             return {e, tFileOpStep::CopyData};
         }
     }
-    if (req.Verify)
+    if (hashCopies)
         p.hash = XXH3_128bits_digest(t.hash.get());
     tNewFile as = made;
     as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
@@ -1714,7 +1720,7 @@ Fail Engine::copySpan(int in, int out, qint64 len, bool &plain, dev_t dev, tCopy
                 continue;
             return {errno, tFileOpStep::CopyData};
         }
-        if (req.Verify)
+        if (hashCopies)
             XXH3_128bits_update(t.hash.get(), t.buffer.data(), size_t(r));
         ssize_t off = 0;
         while (off < r) {
@@ -1748,9 +1754,9 @@ void Engine::startWriteBack(int out, qint64 spanLen, qint64 justWritten)
 
 Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
 {
-    // A verified copy is read through this program, so that what it read
-    // can be compared with what the disk gives back.
-    if (st.st_size > 0 && !req.Verify && !hasNoClone(st.st_dev)) {
+    // A hashed copy is read through this program, so that what it read can
+    // be compared with what the disk gives back, or undo with the copy.
+    if (st.st_size > 0 && !hashCopies && !hasNoClone(st.st_dev)) {
         if (sys.clone(in, out) == 0) { // shares the extents, holes included
             addCopied(t, st.st_size - t.counted);
             return {};
@@ -1760,7 +1766,7 @@ Fail Engine::copyData(int in, int out, const struct stat &st, tCopyTools &t)
             learnNo(noClone, st.st_dev);
         // Whatever the reason, the copy below reports real errors itself.
     }
-    bool plain = st.st_size == 0 || req.Verify || hasNoCopyRange(st.st_dev);
+    bool plain = st.st_size == 0 || hashCopies || hasNoCopyRange(st.st_dev);
     // Fewer blocks than the size needs: there are holes. Only the data is
     // copied, as cp does, and the holes stay holes.
     if (st.st_size > 0 && qint64(st.st_blocks) * 512 < st.st_size) {
@@ -2297,6 +2303,9 @@ void Engine::settle(std::vector<Pending> &names)
 {
     for (Pending &p : names) {
         p.stamp.OwnTime = p.ownTime;
+        // A moved file whose time is the server's is known to undo by its data.
+        if (p.ownTime && p.removeSource && hashCopies)
+            p.stamp.DataHash = {p.hash.low64, p.hash.high64};
         if (!p.removeSource) {
             markDone(p.index, p.name, p.stamp);
             continue;

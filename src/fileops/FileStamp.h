@@ -4,6 +4,7 @@
 // file it published, so that undoing it later touches only files that are
 // still exactly as the job left them.
 #include <QtGlobal>
+#include <array>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -17,6 +18,9 @@ struct tFileStamp {
     // copy: a share through kio-fuse shows its own guess until it asks the
     // server again. Undo does not go by such a time alone.
     bool OwnTime = false;
+    // A moved file's data hash (XXH3, 128 bits) where its time is the
+    // target's own; zero where none was taken.
+    std::array<quint64, 2> DataHash {};
     bool known() const { return Size >= 0; }
     bool operator==(const tFileStamp &) const = default;
     // The file this stamp was taken of, unchanged, as it is now. An inode of

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <xxhash.h>
 
 namespace {
 
@@ -25,6 +26,24 @@ ssize_t ReadUpTo(int fd, char *buf, size_t n)
         got += size_t(r);
     }
     return ssize_t(got);
+}
+
+// Whether the file's data has this hash (XXH3, 128 bits).
+bool HasDataHash(const QByteArray &path, const std::array<quint64, 2> &hash)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    constexpr size_t Chunk = 1 << 20;
+    const std::unique_ptr<char[]> buf(new char[Chunk]);
+    const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t *)> state(XXH3_createState(), XXH3_freeState);
+    XXH3_128bits_reset(state.get());
+    ssize_t n = 0;
+    while ((n = ReadUpTo(fd, buf.get(), Chunk)) > 0)
+        XXH3_128bits_update(state.get(), buf.get(), size_t(n));
+    ::close(fd);
+    const XXH128_hash_t h = XXH3_128bits_digest(state.get());
+    return n == 0 && h.low64 == hash[0] && h.high64 == hash[1];
 }
 
 // Whether two files hold the same bytes, read to the end of both.
@@ -65,12 +84,15 @@ tUndoCheck CheckForUndo(const tPublishedFile &file, tFileOpKind operation)
     struct stat st {};
     if (::lstat(file.FinalPath.constData(), &st) != 0)
         return tUndoCheck::Gone;
-    // Where the target made the copy's time up, a copy of the job's size
-    // that still holds exactly its original's data is the job's copy, and
-    // removing it loses nothing.
+    // Where the target made the file's time up, a file of the job's size
+    // that still holds exactly the data the job put there is the job's: a
+    // copy that holds its original's data (removing it loses nothing), a
+    // moved file whose data has the hash taken as it was moved.
     if (!file.Stamp.matches(FileStampOf(st))
-        && !(operation == tFileOpKind::Copy && file.Stamp.OwnTime && S_ISREG(st.st_mode)
-             && st.st_size == file.Stamp.Size && SameData(file.FinalPath, file.Source)))
+        && !(file.Stamp.OwnTime && S_ISREG(st.st_mode) && st.st_size == file.Stamp.Size
+             && (operation == tFileOpKind::Copy ? SameData(file.FinalPath, file.Source)
+                                                : file.Stamp.DataHash != std::array<quint64, 2>{}
+                         && HasDataHash(file.FinalPath, file.Stamp.DataHash))))
         return tUndoCheck::Changed;
     // A copy read through a link, so its original is whatever the listed
     // path leads to.

@@ -249,11 +249,12 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
                 Kind::GvfsFtp, Kind::KioSmb}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
-        const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10))};
+        const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10)),
+                                               s.file("m", "rewritten.bin", content(4, 200 << 10))};
         const QByteArray to = sub(fs, "share");
         const tJobRecord copies = RecordOfJob(runJob(tFileOpKind::Copy, copied, to));
         const tFileOpResult r = runJob(tFileOpKind::Move, moved, to);
-        ASSERT_EQ(r.count(tFileOpStatus::Done), 1) << r.Files[0].Reason.toStdString();
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 2) << r.Files[0].Reason.toStdString();
         const tJobRecord move = RecordOfJob(r);
         ASSERT_EQ(copies.Files.size(), 2u);
 
@@ -261,11 +262,22 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         ASSERT_EQ(::lstat((to + "/kept.txt").constData(), &before), 0);
         // Where the server keeps a time of its own, it may move it later
         // than the job saw (as it does when storing a large copy takes a
-        // while): undo then knows the copy by its data. (FTP lists times to
-        // the minute.)
-        if (copies.Files[0].Stamp.OwnTime) {
-            const QByteArray onServer = fs.remotePath() + copies.Files[0].FinalPath.mid(fs.path().size());
-            const struct timespec later[2] = {{0, UTIME_OMIT}, {copies.Files[0].Stamp.MTimeNs / 1000000000 + 120, 0}};
+        // while): undo then knows the copy and the moved file by their data.
+        // (FTP lists times to the minute.)
+        const bool ownTimes = kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb;
+        ASSERT_EQ(copies.Files[0].Stamp.OwnTime, ownTimes);
+        ASSERT_EQ(move.Files[0].Stamp.OwnTime, ownTimes);
+        for (const tPublishedFile *f : {&copies.Files[0], &move.Files[0], &move.Files[1]}) {
+            if (!ownTimes)
+                break;
+            const QByteArray onServer = fs.remotePath() + f->FinalPath.mid(fs.path().size());
+            // Other data of the same size is another file, whatever its time.
+            if (f == &move.Files[1]) {
+                QByteArray other = content(4, 200 << 10);
+                other[0] = char(other[0] ^ 1);
+                ASSERT_TRUE(writeFile(onServer, other));
+            }
+            const struct timespec later[2] = {{0, UTIME_OMIT}, {f->Stamp.MTimeNs / 1000000000 + 120, 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, onServer.constData(), later, 0), 0) << onServer.constData();
         }
         QString err;
@@ -298,6 +310,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         }
 
         EXPECT_EQ(CheckForUndo(move.Files[0], tFileOpKind::Move), tUndoCheck::Ready);
+        EXPECT_EQ(CheckForUndo(move.Files[1], tFileOpKind::Move), ownTimes ? tUndoCheck::Changed : tUndoCheck::Ready);
         EXPECT_EQ(UndoCopy(copies.Files[0]).first, tUndoCheck::Ready);
         EXPECT_EQ(UndoCopy(copies.Files[1]).first, tUndoCheck::Changed);
         EXPECT_FALSE(exists(to + "/kept.txt"));
