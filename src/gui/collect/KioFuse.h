@@ -19,8 +19,9 @@ bool KioFuseOnBus(const QDBusConnection &bus);
 class tKioFuseLookup : public QObject {
     Q_OBJECT
 public:
-    // How long one folder may take: a server asleep wakes in this time.
-    static constexpr int AnswerMs = 30000;
+    // How long one folder may take: time for a NAS to spin up its disks and
+    // for the user to answer KDE's password prompt; Cancel ends it sooner.
+    static constexpr int AnswerMs = 120000;
 
     explicit tKioFuseLookup(const QDBusConnection &bus, QObject *parent = nullptr);
     // Asks for the folder of every URI that may be on a share; false when
