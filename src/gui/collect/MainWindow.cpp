@@ -471,8 +471,7 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
     m_loader = nullptr;
     m_loadNoAnswer->reset();
     disconnect(cancelOnClick);
-    btnCancelLoad->hide();
-    lblLoadingInfo->hide();
+    HideOpenEndedWait();
 
     tLoadResult &result = loader.result();
     // A Cancel pressed while the last files were done still counts: the
@@ -495,16 +494,34 @@ void TfrmKovrin::LoadFiles(const QList<QByteArray> &paths, const tWalkOptions &w
 // its Cancel.
 void TfrmKovrin::ShowSearching(qsizetype filesFound, const QByteArray &folder)
 {
-    if (!btnCancelLoad->isVisible()) {
-        lblLoading->setText(Tr(txtSearching));
-        btnCancelLoad->setText(Tr(txtCancel));
-        btnCancelLoad->show();
-        lblLoadingInfo->show();
-        Gauge->setRange(0, 0); // how much is left is not known
-    }
-    const QString shown = QString::fromUtf8(folder);
+    if (!btnCancelLoad->isVisible())
+        ShowOpenEndedWait(txtSearching);
     lblLoadingInfo->setText(FormatMsg(Tr(txtFilesFound), {QString::number(filesFound)}) + QLatin1Char('\n')
-                            + lblLoadingInfo->fontMetrics().elidedText(shown, Qt::ElideMiddle, qMax(100, pnlLoading->width() - 20)));
+                            + ElidedForLoadingInfo(QString::fromUtf8(folder)));
+}
+
+// A wait on the loading screen whose length is not known: its title, an
+// information line and Cancel.
+void TfrmKovrin::ShowOpenEndedWait(const tLangText &title)
+{
+    lblLoading->setText(Tr(title));
+    btnCancelLoad->setText(Tr(txtCancel));
+    btnCancelLoad->show();
+    lblLoadingInfo->show();
+    Gauge->setRange(0, 0); // how much is left is not known
+}
+
+void TfrmKovrin::HideOpenEndedWait()
+{
+    btnCancelLoad->hide();
+    lblLoadingInfo->hide();
+}
+
+// A folder or share shown whole on the information line: long ones lose
+// their middle.
+QString TfrmKovrin::ElidedForLoadingInfo(const QString &text) const
+{
+    return lblLoadingInfo->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(100, pnlLoading->width() - 20));
 }
 
 void TfrmKovrin::ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore)
@@ -513,8 +530,7 @@ void TfrmKovrin::ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, 
         ShowSearching(p.FilesFound, p.Folder);
     } else {
         if (btnCancelLoad->isVisible()) {
-            btnCancelLoad->hide();
-            lblLoadingInfo->hide();
+            HideOpenEndedWait();
             lblLoading->setText(Tr(txtOpening));
         }
         Gauge->setRange(0, int(std::min<qsizetype>(p.Total, INT_MAX)));
@@ -667,15 +683,8 @@ tUriListEntries TfrmKovrin::ReadUriList(const QByteArray &text, bool *cancelled)
     // kio-fuse may have to reach the server first: the window shows what it
     // waits for, with Cancel, and stays free.
     SetWorkMode(tWorkMode::Opening);
-    lblLoading->setText(Tr(txtOpeningShare));
-    btnCancelLoad->setText(Tr(txtCancel));
-    btnCancelLoad->show();
-    lblLoadingInfo->show();
-    Gauge->setRange(0, 0);
-    auto showWaiting = [this, &lookup] {
-        lblLoadingInfo->setText(lblLoadingInfo->fontMetrics().elidedText(lookup.waitingFor(), Qt::ElideMiddle,
-                                                                         qMax(100, pnlLoading->width() - 20)));
-    };
+    ShowOpenEndedWait(txtOpeningShare);
+    auto showWaiting = [this, &lookup] { lblLoadingInfo->setText(ElidedForLoadingInfo(lookup.waitingFor())); };
     showWaiting();
     {
         QEventLoop loop;
@@ -690,9 +699,7 @@ tUriListEntries TfrmKovrin::ReadUriList(const QByteArray &text, bool *cancelled)
         loop.exec();
         disconnect(cancel);
     }
-    btnCancelLoad->hide();
-    lblLoadingInfo->hide();
-    Gauge->setRange(0, 1);
+    HideOpenEndedWait();
     SetWorkMode(tWorkMode::List);
     RefreshWindowState();
     return *cancelled ? tUriListEntries() : DecodeUriList(text, lookup.found());

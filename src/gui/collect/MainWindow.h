@@ -16,6 +16,7 @@
 class QLineEdit;
 class tNoAnswerNotice;
 struct tUriListEntries;
+struct tLangText;
 class QMenu;
 
 enum class tWorkMode { Opening, List };
@@ -143,6 +144,9 @@ private:
     void selectRanges(const std::vector<std::pair<int, int>> &ranges);
     void ShowLoadProgress(const tLoadProgress &p, qsizetype rowsBefore, quint64 sizeBefore);
     void ShowSearching(qsizetype filesFound, const QByteArray &folder);
+    void ShowOpenEndedWait(const tLangText &title);
+    void HideOpenEndedWait();
+    QString ElidedForLoadingInfo(const QString &text) const;
     void TakeLoad(tLoadResult &result);
     // The local files of a URI list into the list; the other URIs reported.
     void LoadUriEntries(const tUriListEntries &list);
