@@ -67,6 +67,10 @@ std::vector<QByteArray> visibleNames(const QByteArray &dir)
     return out;
 }
 
+// WebDAV and FTP servers keep no time a client gives, and KIO's SMB worker
+// gives none: there a copy's time is the server's own.
+bool keepsOwnTimes(Kind kind) { return kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb; }
+
 // A folder in the mounted file system for one part of a test.
 QByteArray sub(const tMountedFs &fs, const char *name) { return makeDir(fs.path() + "/" + name); }
 
@@ -135,9 +139,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
             ASSERT_EQ(::lstat(o.FinalPath.constData(), &st), 0);
             const tFileStamp now = FileStampOf(st);
             EXPECT_TRUE(o.Published.matches(now)) << o.FinalPath.constData();
-            // WebDAV and FTP servers keep no time a client gives, and KIO's
-            // SMB worker gives none: there the time is the server's own.
-            EXPECT_EQ(o.Published.OwnTime, kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb)
+            EXPECT_EQ(o.Published.OwnTime, keepsOwnTimes(kind))
                 << o.FinalPath.constData();
             // FUSE numbers do not last (see the undo test below): left out there.
             EXPECT_EQ(o.Published.Inode == 0, tMountedFs::isFuseKind(kind)) << o.FinalPath.constData();
@@ -264,7 +266,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         // than the job saw (as it does when storing a large copy takes a
         // while): undo then knows the copy and the moved file by their data.
         // (FTP lists times to the minute.)
-        const bool ownTimes = kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb;
+        const bool ownTimes = keepsOwnTimes(kind);
         ASSERT_EQ(copies.Files[0].Stamp.OwnTime, ownTimes);
         ASSERT_EQ(move.Files[0].Stamp.OwnTime, ownTimes);
         for (const tPublishedFile *f : {&copies.Files[0], &move.Files[0], &move.Files[1]}) {
@@ -296,7 +298,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         // mean nothing there all the same; their mounts may get their old
         // device number back, and exFAT is on its loop device, which may come
         // back the same.
-        if (!tMountedFs::isGvfsKind(kind) && kind != Kind::KioSmb) {
+        if (!tMountedFs::isDesktopShareKind(kind)) {
             EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
             if (kind != Kind::ExfatFuse) {
                 EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";

@@ -720,10 +720,14 @@ bool tMountedFs::isGvfsKind(Kind kind)
     return kind == Kind::GvfsSmb || kind == Kind::GvfsSftp || kind == Kind::GvfsDav || kind == Kind::GvfsFtp;
 }
 
+bool tMountedFs::isDesktopShareKind(Kind kind)
+{
+    return isGvfsKind(kind) || kind == Kind::KioSmb;
+}
+
 bool tMountedFs::isShareKind(Kind kind)
 {
-    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || isGvfsKind(kind)
-        || kind == Kind::KioSmb;
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || isDesktopShareKind(kind);
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -1317,11 +1321,11 @@ QString tMountedFs::pathString() const
 
 void tMountedFs::stopHelpers()
 {
-    if (isGvfsKind(m_kind) || m_kind == Kind::KioSmb)
+    if (isDesktopShareKind(m_kind))
         killMarkedProcesses(m_root);
 }
 
 QByteArray tMountedFs::busAddress() const
 {
-    return isGvfsKind(m_kind) || m_kind == Kind::KioSmb ? ReadWholeFile(m_root + "/bus").trimmed() : QByteArray();
+    return isDesktopShareKind(m_kind) ? ReadWholeFile(m_root + "/bus").trimmed() : QByteArray();
 }

@@ -56,6 +56,9 @@ public:
     static bool isFuseKind(Kind kind);
     static bool isShareKind(Kind kind); // sshfs, either server, rclone, GVfs or kio-fuse: a folder, no image
     static bool isGvfsKind(Kind kind);
+    // GVfs's and kio-fuse's shares: opened on a private session bus by the
+    // desktop's own daemons, which number files as they are looked up.
+    static bool isDesktopShareKind(Kind kind);
     // The smallest size mount() makes of this kind (xfs will not go below 300 MiB).
     static quint64 minimumSize(Kind kind);
     static bool isAvailable(Kind kind, QString *whyNot = nullptr);
