@@ -638,10 +638,8 @@ void TfrmKovrin::OpenListClick()
         ShowMsg(FormatMsg(Tr(txtListNotRead), {file}) + QLatin1Char('\r') + in.errorString(), mkError);
         return;
     }
-    bool cancelled = false;
-    const tUriListEntries list = ReadUriList(in.readAll(), &cancelled);
-    if (!cancelled)
-        LoadUriEntries(list);
+    if (const std::optional<tUriListEntries> list = ReadUriList(in.readAll()))
+        LoadUriEntries(*list);
 }
 
 void TfrmKovrin::SaveListClick()
@@ -670,12 +668,13 @@ void TfrmKovrin::LoadUriEntries(const tUriListEntries &list)
         LoadFiles(list.LocalPaths);
 }
 
-tUriListEntries TfrmKovrin::ReadUriList(const QByteArray &text, bool *cancelled)
+std::optional<tUriListEntries> TfrmKovrin::ReadUriList(const QByteArray &text)
 {
-    *cancelled = false;
     tUriListEntries list = DecodeUriList(text);
+    if (list.Others.isEmpty())
+        return list;
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (list.Others.isEmpty() || !KioFuseOnBus(bus))
+    if (!KioFuseOnBus(bus))
         return list;
     tKioFuseLookup lookup(bus);
     if (!lookup.start(list.Others))
@@ -686,33 +685,33 @@ tUriListEntries TfrmKovrin::ReadUriList(const QByteArray &text, bool *cancelled)
     ShowOpenEndedWait(txtOpeningShare);
     auto showWaiting = [this, &lookup] { lblLoadingInfo->setText(ElidedForLoadingInfo(lookup.waitingFor())); };
     showWaiting();
+    bool cancelled = false;
     {
         QEventLoop loop;
         connect(&lookup, &tKioFuseLookup::finished, &loop, &QEventLoop::quit);
         QTimer refresh;
         connect(&refresh, &QTimer::timeout, this, showWaiting);
         refresh.start(250);
-        auto cancel = connect(btnCancelLoad, &QPushButton::clicked, &loop, [&loop, cancelled] {
-            *cancelled = true;
+        connect(btnCancelLoad, &QPushButton::clicked, &loop, [&loop, &cancelled] {
+            cancelled = true;
             loop.quit();
         });
         loop.exec();
-        disconnect(cancel);
     }
     HideOpenEndedWait();
     SetWorkMode(tWorkMode::List);
     RefreshWindowState();
-    return *cancelled ? tUriListEntries() : DecodeUriList(text, lookup.found());
+    if (cancelled)
+        return std::nullopt;
+    return DecodeUriList(text, lookup.found());
 }
 
 void TfrmKovrin::FilesDropped(const QByteArray &uriList)
 {
     if (RefusedWhileBusy())
         return;
-    bool cancelled = false;
-    const tUriListEntries list = ReadUriList(uriList, &cancelled);
-    if (!cancelled)
-        LoadUriEntries(list);
+    if (const std::optional<tUriListEntries> list = ReadUriList(uriList))
+        LoadUriEntries(*list);
 }
 
 void TfrmKovrin::mnPasteClick()
@@ -728,14 +727,13 @@ void TfrmKovrin::mnPasteClick()
         else if (data->hasFormat(GnomeCopiedFilesMime))
             uris = UrisOfCopiedFiles(data->data(GnomeCopiedFilesMime));
     }
-    bool cancelled = false;
-    const tUriListEntries list = ReadUriList(uris, &cancelled);
-    if (cancelled)
+    const std::optional<tUriListEntries> list = ReadUriList(uris);
+    if (!list)
         return;
-    if (list.LocalPaths.isEmpty() && list.Others.isEmpty())
+    if (list->LocalPaths.isEmpty() && list->Others.isEmpty())
         ShowMsg(Tr(txtNoFilesToPaste), mkInformation);
     else
-        LoadUriEntries(list);
+        LoadUriEntries(*list);
 }
 
 // A drag of a URI list over the list, the source button or the target's
@@ -1120,17 +1118,16 @@ void TfrmKovrin::TargetDropped(const QByteArray &uriList)
 {
     if (Deferred([this, uriList] { TargetDropped(uriList); }) || RefusedWhileBusy())
         return;
-    bool cancelled = false;
-    const tUriListEntries list = ReadUriList(uriList, &cancelled);
-    if (cancelled)
+    const std::optional<tUriListEntries> list = ReadUriList(uriList);
+    if (!list)
         return;
     struct stat st {};
-    if (list.LocalPaths.size() != 1 || !list.Others.isEmpty() || ::stat(list.LocalPaths[0].constData(), &st) != 0
+    if (list->LocalPaths.size() != 1 || !list->Others.isEmpty() || ::stat(list->LocalPaths[0].constData(), &st) != 0
         || !S_ISDIR(st.st_mode)) {
         ShowMsg(Tr(txtDropOneFolder), mkError);
         return;
     }
-    SetTargetFolder(QFile::decodeName(list.LocalPaths[0]));
+    SetTargetFolder(QFile::decodeName(list->LocalPaths[0]));
 }
 
 void TfrmKovrin::btnTargetViewClick()

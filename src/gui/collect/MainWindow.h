@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <QWidget>
 
 class QLineEdit;
@@ -151,9 +152,9 @@ private:
     // The local files of a URI list into the list; the other URIs reported.
     void LoadUriEntries(const tUriListEntries &list);
     // Reads a URI list, and asks kio-fuse for the files on KDE's shares in
-    // it while the window shows it and stays free; *cancelled (and nothing
-    // read) when the user stops the wait.
-    tUriListEntries ReadUriList(const QByteArray &text, bool *cancelled);
+    // it while the window shows it and stays free; nothing when the user
+    // stops the wait.
+    std::optional<tUriListEntries> ReadUriList(const QByteArray &text);
     // Works out a change of the list on a worker thread while the window
     // goes on (commands that come meanwhile wait, see Deferred), then takes
     // it, the selection following its rows.
