@@ -6,10 +6,11 @@
 # sftp-server program alone: no ssh server is installed or started, a
 # cloud mount through rclone, and Windows, SFTP, WebDAV and FTP shares opened
 # as GNOME opens them, GVfs through gvfsd-fuse, and a Windows share as KDE
-# opens it, through kio-fuse and KIO's SMB worker, served by servers of the
-# test's own on the loopback interface (Samba, rclone, pyftpdlib), started
-# only by the test), so their tools are here too; bc serves the
-# file-operation benchmark script; xxHash hashes copies that are verified.
+# opens it, through kio-fuse and KIO's SMB worker, and a WebDAV share
+# mounted through davfs2, served by servers of the test's own on the loopback
+# interface (Samba, rclone, pyftpdlib), started only by the test), so their
+# tools are here too; bc serves the file-operation benchmark script; xxHash
+# hashes copies that are verified.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs
           fuse3 exfat-fuse fusefat ntfs-3g sshfs openssh-sftp-server rclone
           samba gvfs-daemons gvfs-backends gvfs-fuse libglib2.0-bin python3-pyftpdlib
-          kio-fuse kio-extras
+          kio-fuse kio-extras davfs2
           bc libxxhash-dev)
 
 missing=()

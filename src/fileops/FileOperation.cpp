@@ -354,6 +354,8 @@ QString reasonText(const Fail &f)
         return QStringLiteral("The copy in the target folder vanished or was replaced; the source was kept");
     case tFileOpStep::NameRefused:
         return QStringLiteral("The target's file system does not allow this name");
+    case tFileOpStep::NameTooLong:
+        return QStringLiteral("The name is too long for the target's file system");
     case tFileOpStep::TooLarge:
         return QStringLiteral("The file is too large for the target's file system");
     case tFileOpStep::ListedTwice:
@@ -432,6 +434,15 @@ private:
     void removeStaleTemporaries();
     Fail checkName(const QByteArray &base, qint64 size);
     bool refusesWindowsNames();
+    bool refusesNameLength(int length);
+    // Why a name could not be made or given: too long for the target, or
+    // the step's own failure.
+    Fail nameFailure(int err, const QByteArray &name, tFileOpStep step)
+    {
+        if (err == ENAMETOOLONG || (err == EIO && targetIsFuse && refusesNameLength(int(name.size()))))
+            return {err, tFileOpStep::NameTooLong};
+        return {err, step};
+    }
     Fail moveByRename(int i, bool fresh, QByteArray &name, tFileStamp &stamp, bool &crossDevice);
     Fail copyFile(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
     Fail copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, const struct stat *known);
@@ -453,7 +464,14 @@ private:
     Fail makeUnderName(Pending &p, mode_t mode);
     int jobFolder(tCopyTools &t);
     void removeJobFolders();
-    QByteArray temporaryName() { return TemporaryName(self, ++tmpCounter, ThisTemporaryHost()); }
+    // Numbered for the whole process, not per job: a WebDAV server can keep
+    // a lock that davfs2 took on a temporary's name after the file was
+    // renamed, and then refuses the next job in the process that name.
+    QByteArray temporaryName()
+    {
+        static std::atomic<unsigned> counter{0};
+        return TemporaryName(self, ++counter, ThisTemporaryHost());
+    }
     // moved: a file moved out of the target folder itself, which may keep its name.
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
@@ -503,7 +521,7 @@ private:
             if (make(name))
                 return {};
             if (errno != EEXIST)
-                return {errno, tFileOpStep::CreateTarget};
+                return nameFailure(errno, name, tFileOpStep::CreateTarget);
             if (!req.RenameOnCollision)
                 return {EEXIST, tFileOpStep::Publish};
             n = nextCollisionNumber(base, n);
@@ -548,7 +566,13 @@ private:
     // the job's thread, in list order. The driver sends a file to the server
     // as it is written and closed; a failed or cancelled copy is removed.
     bool noRenames = false;
+    // A WebDAV share through davfs2: the times a copy is given stay in
+    // davfs2's cache, and the server, which the share shows once davfs2
+    // forgets them, has the time of the upload. Undo knows such copies by
+    // their data, as where a time cannot be given at all.
+    bool timesStayLocal = false;
     int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
+    std::atomic<int> nameLengthRefused{INT_MAX}; // the shortest name length the target was seen to refuse
     tNewFile made;                // owner and group of a new file in the target; mode per file
     bool modeKnown = true;        // false where a default ACL decides the mode of new files
     mode_t umaskBits = 022;
@@ -563,7 +587,6 @@ private:
     // Shared by the workers and the job's thread.
     std::atomic<bool> tmpfileWorks{true};
     std::atomic<int> openCopies{0};
-    std::atomic<unsigned> tmpCounter{0};
     std::atomic<qint64> bytesDone{0};
     std::atomic<unsigned> decisions{0};
     std::mutex learnedLock;
@@ -1031,7 +1054,7 @@ bool Engine::failed(int i, const Fail &f, int batch)
     o.Step = f.step;
     o.Reason = reasonText(f);
     // A name or a size the target cannot hold fails the same way again.
-    if (f.step == tFileOpStep::NameRefused || f.step == tFileOpStep::TooLarge)
+    if (f.step == tFileOpStep::NameRefused || f.step == tFileOpStep::NameTooLong || f.step == tFileOpStep::TooLarge)
         return false;
     return ask(i, f, batch) == tFileOpDecision::Retry;
 }
@@ -1118,6 +1141,7 @@ void Engine::learnTarget()
     targetIsFat32 = IsFat32Folder(targetFd.get(), &type);
     targetIsPlainFuse = targetIsFuse && type != "fuseblk";
     noRenames = targetIsFuse && IsGvfsWebDavFolder(targetFd.get());
+    timesStayLocal = targetIsFuse && IsDavfsFolder(targetFd.get());
     struct rlimit lim {};
     if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
         openCopiesMax = int(std::clamp<rlim_t>(lim.rlim_cur / 4, 4, OpenCopiesMax));
@@ -1187,7 +1211,38 @@ Fail Engine::checkName(const QByteArray &base, qint64 size)
         return {EFBIG, tFileOpStep::TooLarge};
     if (hasWindowsRefusedName(base) && refusesWindowsNames())
         return {EINVAL, tFileOpStep::NameRefused};
+    if (base.size() >= nameLengthRefused)
+        return {ENAMETOOLONG, tFileOpStep::NameTooLong};
     return {};
+}
+
+// davfs2 keeps each file in a cache file named after it plus 7 characters,
+// so it refuses names over 248 bytes, with "input/output error" as for a
+// server gone (and says it takes 256). A hidden name of the same length
+// tells the two apart where a short one can still be made.
+bool Engine::refusesNameLength(int length)
+{
+    constexpr int LongName = 128;
+    if (length < LongName)
+        return false;
+    std::lock_guard<std::mutex> lock(probeLock);
+    if (length >= nameLengthRefused)
+        return true;
+    auto made = [this](const QByteArray &name) {
+        const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlinkat(targetFd.get(), name.constData(), 0);
+        return true;
+    };
+    const QByteArray head = TemporaryPrefix + QByteArray::number(self) + "-probe";
+    const QByteArray longProbe = head + QByteArray(length - head.size() - int(sizeof TemporarySuffix - 1), 'x')
+        + TemporarySuffix;
+    if (made(longProbe) || !made(head + TemporarySuffix))
+        return false;
+    nameLengthRefused = length;
+    return true;
 }
 
 bool Engine::refusesWindowsNames()
@@ -1607,7 +1662,7 @@ Fail Engine::copyFileData(int i, bool followLinks, Pending &p, tCopyTools &t, co
         p.hash = XXH3_128bits_digest(t.hash.get());
     tNewFile as = made;
     as.mode = modeKnown ? (st.st_mode & 0777 & ~umaskBits) : 0;
-    p.ownTime = !CopyFileMetadata(in.get(), p.out.get(), st, as);
+    p.ownTime = !CopyFileMetadata(in.get(), p.out.get(), st, as) || timesStayLocal;
     p.size = st.st_size;
     // The copy as it stands now: its inode, to find it unchanged before a
     // moved source goes, and its stamp, which naming it does not change. A
@@ -1880,7 +1935,14 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
         } else if (naming == tNaming::RenameRefuses) {
             r = renameToFree(fromDir, from, name);
         } else {
-            const Fail f = reserveAndReplace(fromDir, from, name);
+            Fail f = reserveAndReplace(fromDir, from, name);
+            // davfs2 holds a WebDAV lock on each file it makes, the empty one
+            // here too, until it has sent it; a server that wants a rename
+            // onto a file to name that file's lock too (rclone's) refuses the
+            // rename once davfs2 has let go of it, and davfs2 calls that an
+            // I/O error. The empty file is gone then: once more with a new one.
+            if (f.err == EIO && targetIsFuse)
+                f = reserveAndReplace(fromDir, from, name);
             r = f ? -1 : 0;
             errno = f.err;
         }
@@ -1900,7 +1962,7 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
                 || ((e == ENOENT || e == EPERM || e == EINVAL) && hasWindowsRefusedName(name) && refusesWindowsNames())
                 || (e == EPERM && targetIsFuse && !isPlainAscii(name)))
                 return {e, tFileOpStep::NameRefused};
-            return {e, tFileOpStep::Publish};
+            return nameFailure(e, name, tFileOpStep::Publish);
         }
         if (!req.RenameOnCollision)
             return {EEXIST, tFileOpStep::Publish};

@@ -111,6 +111,7 @@ enum class tFileOpStep {
     TooLarge,      // the file is larger than the target's file system can hold (FAT32: 4 GiB - 1)
     ListedTwice,   // the same file (device and inode) is listed earlier; done once, this row is not done again
     Verify,        // the copy read back from the disk differs from the source as it was read: not published
+    NameTooLong,   // the name is longer than the target's file system takes (davfs2: 248 bytes)
 };
 
 struct tFileOpOutcome {

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The type and mount point of the file system an open file lies on.
-bool MountOf(int fd, QByteArray *type, QByteArray *mountPoint)
+// The type, mount point and source of the file system an open file lies on.
+bool MountOf(int fd, QByteArray *type, QByteArray *mountPoint, QByteArray *source = nullptr)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -22,6 +22,8 @@ bool MountOf(int fd, QByteArray *type, QByteArray *mountPoint)
         if (m.Device == dev) {
             *type = m.Type;
             *mountPoint = m.MountPoint;
+            if (source)
+                *source = m.Source;
             return true;
         }
     return false;
@@ -53,6 +55,13 @@ bool IsGvfsWebDavFolder(int fd)
         return false;
     const QByteArray share = path.mid(mountPoint.size());
     return share.startsWith("dav:") || share.startsWith("davs:");
+}
+
+bool IsDavfsFolder(int fd)
+{
+    QByteArray type, mountPoint, source;
+    return MountOf(fd, &type, &mountPoint, &source) && type == "fuse"
+        && (source.startsWith("http://") || source.startsWith("https://"));
 }
 
 bool IsFat32Folder(int fd, QByteArray *mountType)

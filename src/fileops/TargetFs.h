@@ -16,6 +16,12 @@ QByteArray MountTypeOf(int folderFd);
 // under "dav:host=..." or "davs:host=..." in that folder).
 bool IsGvfsWebDavFolder(int folderFd);
 
+// True when the open folder lies in a WebDAV share mounted through davfs2
+// (type "fuse", its source the server's URL), the way Nextcloud and ownCloud
+// tell Linux users to mount them. davfs2 keeps the times it is given only
+// in its own cache: the server gives each file the time it arrived.
+bool IsDavfsFolder(int folderFd);
+
 // True when files in the open folder keep their holes: a file made there by
 // writing only the data of a sparse file takes only that data's blocks. Known
 // for the Linux file systems that do (ext2/3/4, xfs, btrfs, tmpfs, f2fs, zfs,

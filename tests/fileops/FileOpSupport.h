@@ -29,6 +29,17 @@ inline tFileOpResult runJob(tFileOpKind kind, std::vector<QByteArray> sources, c
     return job.run();
 }
 
+// The files of a result that failed, with their reasons and steps, for a
+// test's failure message.
+inline std::string failuresOf(const tFileOpResult &r)
+{
+    std::string out;
+    for (const tFileOpOutcome &o : r.Files)
+        if (o.Status == tFileOpStatus::Failed)
+            out += o.Source.toStdString() + ": " + o.Reason.toStdString() + " (step " + std::to_string(int(o.Step)) + ")\n";
+    return out;
+}
+
 inline bool writeFile(const QByteArray &path, const QByteArray &data, mode_t mode = 0644)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);

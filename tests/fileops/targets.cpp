@@ -68,8 +68,12 @@ std::vector<QByteArray> visibleNames(const QByteArray &dir)
 }
 
 // WebDAV and FTP servers keep no time a client gives, and KIO's SMB worker
-// gives none: there a copy's time is the server's own.
-bool keepsOwnTimes(Kind kind) { return kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb; }
+// gives none: there a copy's time is the server's own. davfs2 shows a time
+// given until it forgets it; the server has its own.
+bool keepsOwnTimes(Kind kind)
+{
+    return kind == Kind::GvfsDav || kind == Kind::GvfsFtp || kind == Kind::KioSmb || kind == Kind::Davfs;
+}
 
 // A folder in the mounted file system for one part of a test.
 QByteArray sub(const tMountedFs &fs, const char *name) { return makeDir(fs.path() + "/" + name); }
@@ -85,6 +89,23 @@ void onEachKind(std::initializer_list<Kind> kinds, quint64 size, Body &&body)
         if (auto fs = mountFresh(kind, size))
             body(*fs, kind);
     }
+}
+
+// davfs2 keeps each file in a cache file named after it with 7 characters
+// more, so it takes no longer names.
+constexpr int DavfsNameMax = 248;
+
+// davfs2 sends a file to the server some seconds after it was closed (ten,
+// unless told otherwise): waits until the server has all of it.
+void awaitDavfsUpload(const tMountedFs &fs, const QByteArray &path, const QByteArray &data)
+{
+    const QByteArray onServer = fs.remotePath() + path.mid(fs.path().size());
+    for (int tries = 0; tries < 1500; ++tries) {
+        if (readFile(onServer) == data)
+            return;
+        ::usleep(20000);
+    }
+    ADD_FAILURE() << path.constData() << " never reached the server";
 }
 
 // GVfs's WebDAV folder sends a file to the server after it is closed, while
@@ -201,7 +222,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
 {
     onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb,
-                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb},
+                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         const std::vector<std::pair<const char *, QByteArray>> files = {
             {"one/photo.jpg", content(1, 3 << 20)}, {"two/photo.jpg", content(2, 5000)},
@@ -248,7 +269,7 @@ TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
 TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 {
     onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav,
-                Kind::GvfsFtp, Kind::KioSmb}, 0, [&](tMountedFs &fs, Kind kind) {
+                Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs}, 0, [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const std::vector<QByteArray> copied = {s.file("c", "kept.txt", "one"), s.file("c", "changed.txt", "two")};
         const std::vector<QByteArray> moved = {s.file("m", "moved.bin", content(3, 200 << 10)),
@@ -272,6 +293,12 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         for (const tPublishedFile *f : {&copies.Files[0], &move.Files[0], &move.Files[1]}) {
             if (!ownTimes)
                 break;
+            // davfs2's upload would otherwise undo what is done on the server here.
+            if (kind == Kind::Davfs) {
+                const QByteArray sent = f == &copies.Files[0] ? QByteArray("one")
+                                                              : content(f == &move.Files[0] ? 3 : 4, 200 << 10);
+                awaitDavfsUpload(fs, f->FinalPath, sent);
+            }
             const QByteArray onServer = fs.remotePath() + f->FinalPath.mid(fs.path().size());
             // Other data of the same size is another file, whatever its time.
             if (f == &move.Files[1]) {
@@ -326,7 +353,7 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
 // on a server whose own rename never does; the copy gets the next name.
 TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 {
-    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsFtp, Kind::KioSmb}, 0,
+    onEachKind({Kind::Sshfs, Kind::SshfsPlain, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs}, 0,
                [&](tMountedFs &fs, Kind kind) {
         Sources s;
         const QByteArray to = sub(fs, "t");
@@ -355,7 +382,7 @@ TEST(FileOpTargets, AFileOpenInTheTargetIsNotReplaced)
 // share's driver, which frees the job.
 TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
 {
-    onEachKind({Kind::GvfsDav}, 0, [&](tMountedFs &fs, Kind) {
+    onEachKind({Kind::GvfsDav, Kind::Davfs}, 0, [&](tMountedFs &fs, Kind) {
         auto inTime = [&fs](auto &&job) {
             std::atomic<bool> done{false};
             std::thread t([&] {
@@ -379,7 +406,7 @@ TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
         const QByteArray to = sub(fs, "to");
         tFileOpResult r;
         ASSERT_TRUE(inTime([&] { r = runJob(tFileOpKind::Copy, copied, to); })) << "the share stopped answering";
-        ASSERT_EQ(r.count(tFileOpStatus::Done), 81) << r.Files[0].Reason.toStdString();
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 81) << failuresOf(r);
         EXPECT_EQ(r.Files[80].FinalPath, to + "/f0 (2).txt");
         EXPECT_EQ(readFile(to + "/f0 (2).txt"), "another f0");
 
@@ -498,7 +525,8 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
             return tFileOpSystem::fsync(fd);
         }
     };
-    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb},
+    onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb,
+                Kind::Davfs},
                64ull << 20,
                [&](tMountedFs &fs, Kind kind) {
         ASSERT_NE(fs.daemonPid(), 0);
@@ -524,12 +552,24 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
 
         QString err;
         ASSERT_TRUE(fs.killDaemonAndRemount(&err)) << err.toStdString();
+        // davfs2 sends a file to the server some seconds after it is closed,
+        // and whatever it had not sent when it died it puts in its lost+found
+        // when mounted again, under the name the file was made with (the
+        // copy's hidden one) and 7 characters more. The server may meanwhile
+        // hold an empty file under the copy's final name.
+        std::set<QByteArray> rescued;
+        if (kind == Kind::Davfs)
+            for (const QByteArray &n : listDir(fs.path() + "/lost+found"))
+                rescued.insert(readFile(fs.path() + "/lost+found/" + n));
         std::set<QByteArray> published;
         for (size_t i = 0; i < moved.size(); ++i) {
             const tFileOpOutcome &o = r.Files[i];
             if (o.Status == tFileOpStatus::Done) {
                 EXPECT_FALSE(exists(moved[i])) << moved[i].constData();
-                EXPECT_EQ(readFile(o.FinalPath), data[i]) << o.FinalPath.constData();
+                if (kind == Kind::Davfs && readFile(o.FinalPath) != data[i])
+                    EXPECT_TRUE(rescued.count(data[i])) << o.FinalPath.constData() << " is not in lost+found either";
+                else
+                    EXPECT_EQ(readFile(o.FinalPath), data[i]) << o.FinalPath.constData();
                 published.insert(o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1));
             } else {
                 EXPECT_EQ(readFile(moved[i]), data[i]) << moved[i].constData();
@@ -539,13 +579,14 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         // On the WebDAV share copies are written under their names (a rename
         // there hangs the driver), and the driver sends each to the server as
         // it goes: the copies it was sending when it died may stand there
-        // cut short, their sources kept, never with other data.
+        // cut short, their sources kept, never with other data. Through
+        // davfs2 such a copy stands there empty.
         for (const QByteArray &n : visibleNames(to)) {
             if (published.count(n) || n.startsWith(".kovrin-"))
                 continue;
             const int i = n.mid(1, n.indexOf('.') - 1).toInt();
             const QByteArray there = readFile(to + "/" + n);
-            if (kind == Kind::GvfsDav)
+            if (kind == Kind::GvfsDav || kind == Kind::Davfs)
                 EXPECT_TRUE(data[size_t(i)].startsWith(there)) << n.constData();
             else
                 EXPECT_EQ(there, data[size_t(i)]) << n.constData();
@@ -574,7 +615,8 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
 
     onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
-                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb},
+                      Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb,
+                      Kind::Davfs},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
@@ -610,12 +652,14 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
                     continue;
                 }
                 const int folder = pick(4);
+                const bool onShare = op == tFileOpKind::Move && folder == 3;
                 // fusefat itself loses track of a folder with a handful of
-                // names near 255 characters (cp fails there as well).
-                const QByteArray name = names[pick(kind == Kind::FatFuse ? NameCount - 1 : NameCount)];
-                const QByteArray dir = op == tFileOpKind::Move && folder == 3
-                                           ? inside + "/" + QByteArray::number(k)
-                                           : s.root + "/s" + QByteArray::number(folder) + "/" + QByteArray::number(k);
+                // names near 255 characters (cp fails there as well), and
+                // davfs2 makes no name that long.
+                const bool noLongName = kind == Kind::FatFuse || (kind == Kind::Davfs && onShare);
+                const QByteArray name = names[pick(noLongName ? NameCount - 1 : NameCount)];
+                const QByteArray dir = onShare ? inside + "/" + QByteArray::number(k)
+                                               : s.root + "/s" + QByteArray::number(folder) + "/" + QByteArray::number(k);
                 ::mkdir(dir.left(dir.lastIndexOf('/')).constData(), 0755);
                 makeDir(dir);
                 const QByteArray path = dir + "/" + name;
@@ -639,10 +683,16 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
                     EXPECT_EQ(o.Step, tFileOpStep::ListedTwice);
                     continue;
                 }
+                const QByteArray own = src.mid(src.lastIndexOf('/') + 1);
+                if (kind == Kind::Davfs && own.size() > DavfsNameMax) {
+                    EXPECT_EQ(o.Status, tFileOpStatus::Failed);
+                    EXPECT_EQ(o.Step, tFileOpStep::NameTooLong);
+                    EXPECT_TRUE(readFile(src) == data[src]);
+                    continue;
+                }
                 ASSERT_EQ(o.Status, tFileOpStatus::Done) << o.Reason.toStdString() << " (step " << int(o.Step) << ")";
                 const QByteArray finalName = o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1);
                 EXPECT_EQ(o.FinalPath, target + "/" + finalName);
-                const QByteArray own = src.mid(src.lastIndexOf('/') + 1);
                 bool collisionName = false;
                 for (int n = 1; n < 40 && !collisionName; ++n)
                     collisionName = CollisionName(own, n) == finalName;
@@ -695,7 +745,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
     for (const Case &c : {Case{Kind::ExfatFuse, true, false, false}, Case{Kind::FatFuse, true, true, true},
                           Case{Kind::GvfsSmb, true, false, false}, Case{Kind::GvfsSftp, false, false, false},
                           Case{Kind::GvfsDav, false, false, false}, Case{Kind::GvfsFtp, false, false, false},
-                          Case{Kind::KioSmb, true, false, false},
+                          Case{Kind::KioSmb, true, false, false}, Case{Kind::Davfs, false, false, false},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);
@@ -729,6 +779,38 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
         const size_t arrived = c.refusesNames ? (c.refusesCyrillic ? 1 : 2) : job.size();
         EXPECT_EQ(visibleNames(fs->path()).size(), arrived);
     }
+}
+
+// davfs2 refuses a name over 248 bytes with "input/output error", as for a
+// server gone, and says it takes 256. Such a file fails with its own reason
+// and its source stays, nothing is asked, and the files beside it arrive,
+// in a copy and in a move.
+TEST(FileOpTargets, ANameTooLongForTheShareFailsOnlyThatFile)
+{
+    onEachKind({Kind::Davfs}, 0, [&](tMountedFs &fs, Kind) {
+        for (const tFileOpKind op : {tFileOpKind::Copy, tFileOpKind::Move}) {
+            SCOPED_TRACE(op == tFileOpKind::Copy ? "copy" : "move");
+            Sources s;
+            const std::vector<QByteArray> list = {s.file("l", QByteArray(DavfsNameMax + 3, 'l'), "too long"),
+                                                  s.file("l", QByteArray(DavfsNameMax, 'k'), "just fits"),
+                                                  s.file("l", "short.txt", "short")};
+            const QByteArray to = sub(fs, op == tFileOpKind::Copy ? "copied" : "moved");
+            int asked = 0;
+            const tFileOpResult r = runJob(op, list, to, [&](const tFileOpError &) {
+                ++asked;
+                return tFileOpDecision::Skip;
+            });
+            EXPECT_EQ(asked, 0);
+            EXPECT_EQ(r.Files[0].Status, tFileOpStatus::Failed);
+            EXPECT_EQ(r.Files[0].Step, tFileOpStep::NameTooLong) << r.Files[0].Reason.toStdString();
+            EXPECT_EQ(readFile(list[0]), "too long");
+            for (size_t i = 1; i < list.size(); ++i) {
+                EXPECT_EQ(r.Files[i].Status, tFileOpStatus::Done) << r.Files[i].Reason.toStdString();
+                EXPECT_EQ(readFile(r.Files[i].FinalPath), i == 1 ? "just fits" : "short");
+            }
+            EXPECT_EQ(listDir(to).size(), 2u) << "hidden files left";
+        }
+    });
 }
 
 namespace {

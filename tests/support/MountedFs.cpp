@@ -460,13 +460,15 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::GvfsDav, "gvfs-dav", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::GvfsFtp, "gvfs-ftp", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::KioSmb, "kio-smb", 1 * MiB, nullptr, "kio-fuse"},
+    {tMountedFs::Kind::Davfs, "davfs2", 1 * MiB, nullptr, "mount.davfs"},
 };
 
 // The other programs a share through GVfs needs.
 const char *const kGvfsTools[] = {"dbus-daemon", "gvfsd", "gio"};
 
-// Every process started for a GVfs share carries this in its environment,
-// whoever started it (the script, smbd, the session bus or gvfsd), with
+// Every process started for a share's server, GVfs or davfs2 carries this in
+// its environment, whoever started it (the script, smbd, the session bus or
+// gvfsd), with
 // the test's folder as its value: that finds them all when the share goes,
 // also after the test process died.
 const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
@@ -594,6 +596,47 @@ until [ -d "$inside" ]; do
 done
 )";
 
+// Mounts a WebDAV share through davfs2: rclone's WebDAV server on the
+// loopback interface, and mount.davfs with a configuration of the test's own
+// (its cache in the test's folder, no password asked). Linux 6.16 and later
+// refuse davfs2's folder listings with its default buffer of 16 KiB, so the
+// buffer is the size its authors advise for them. mount.davfs is retried
+// until the server answers. $1 the test's folder, $2 the mount point, $3 the
+// folder shared, $4 the server's port, $5 more mount options (or nothing).
+const char kDavfsStart[] = R"(set -e
+root=$1 mnt=$2 share=$3 port=$4 more=$5
+export KOVRIN_MOUNTEDFS="$root"
+rclone serve webdav --config /dev/null --addr "127.0.0.1:$port" "$share" </dev/null >"$root/dav.log" 2>&1 &
+# Run by root, mount.davfs works as the user davfs2 once it has mounted, and
+# wants its cache as Debian makes /var/cache/davfs2.
+mkdir -p "$root/davfs-cache"
+chown root:davfs2 "$root/davfs-cache"
+chmod 775 "$root/davfs-cache"
+chmod 711 "$root"
+# A mount.davfs that was killed leaves its PID file, and the next one on
+# the same mount point refuses to start while it is there.
+rm -f "/var/run/mount.davfs/$(printf %s "${mnt#/}" | tr / -).pid"
+cat > "$root/davfs2.conf" <<END
+cache_dir $root/davfs-cache
+buf_size 64
+END
+tries=0
+until printf '\n\n' | mount.davfs "http://127.0.0.1:$port/" "$mnt" -o "conf=$root/davfs2.conf,uid=0,gid=0${more:+,$more}" >>"$root/davfs.log" 2>&1; do
+  tries=$((tries + 1))
+  [ $tries -lt 100 ] || exit 1
+  sleep 0.1
+done
+# For about a second after it has mounted, davfs2 refuses every change with
+# "Resource temporarily unavailable".
+tries=0
+until mkdir "$mnt/.kovrin-ready" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ $tries -lt 200 ] || exit 1
+  sleep 0.05
+done
+rmdir "$mnt/.kovrin-ready"
+)";
+
 // A TCP port on the loopback interface that nothing listens on just now.
 int freeLocalPort()
 {
@@ -675,6 +718,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::GvfsDav:
     case tMountedFs::Kind::GvfsFtp:
     case tMountedFs::Kind::KioSmb:
+    case tMountedFs::Kind::Davfs:
         break;
     }
     return {};
@@ -727,7 +771,8 @@ bool tMountedFs::isDesktopShareKind(Kind kind)
 
 bool tMountedFs::isShareKind(Kind kind)
 {
-    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || isDesktopShareKind(kind);
+    return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || kind == Kind::Davfs
+        || isDesktopShareKind(kind);
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -766,6 +811,10 @@ bool tMountedFs::isAvailable(Kind kind, QString *whyNot)
                 return false;
             }
         }
+    }
+    if (kind == Kind::Davfs && findTool("rclone").isEmpty()) {
+        setWhy(whyNot, QByteArray(k.name) + ": rclone is not installed");
+        return false;
     }
     if (isGvfsKind(kind)) {
         std::vector<const char *> tools(std::begin(kGvfsTools), std::end(kGvfsTools));
@@ -968,6 +1017,12 @@ bool tMountedFs::mountNow(QString *whyNot)
                                                             : "/smb/127.0.0.1:" + port + "/share");
         break;
     }
+    case Kind::Davfs:
+        if (m_port == 0)
+            m_port = freeLocalPort();
+        cmd = {"sh", "-c", kDavfsStart, "kovrin-mountedfs-davfs", m_root, m_mountPoint, m_remote,
+               QByteArray::number(m_port), m_options};
+        break;
     }
     const RunResult r = run(cmd);
     const std::vector<MountEntry> mounts = readMounts();
@@ -1196,6 +1251,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::GvfsDav:
     case Kind::GvfsFtp:
     case Kind::KioSmb:
+    case Kind::Davfs:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;
@@ -1321,7 +1377,7 @@ QString tMountedFs::pathString() const
 
 void tMountedFs::stopHelpers()
 {
-    if (isDesktopShareKind(m_kind))
+    if (isDesktopShareKind(m_kind) || m_kind == Kind::Davfs)
         killMarkedProcesses(m_root);
 }
 

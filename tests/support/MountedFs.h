@@ -48,13 +48,17 @@ public:
     // KioSmb: the Windows share of GvfsSmb as KDE's programs open it when
     // another program is to reach it: through kio-fuse, KIO's FUSE folder,
     // on a private session bus.
+    // Davfs: the WebDAV share of GvfsDav mounted through davfs2, the WebDAV
+    // driver that Nextcloud and ownCloud tell Linux users to mount with. It
+    // keeps what is written in a cache of its own and sends a file to the
+    // server some seconds after it is closed.
     enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav, GvfsFtp,
-                      KioSmb };
+                      KioSmb, Davfs };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
-    static bool isShareKind(Kind kind); // sshfs, either server, rclone, GVfs or kio-fuse: a folder, no image
+    static bool isShareKind(Kind kind); // sshfs, either server, rclone, GVfs, kio-fuse or davfs2: a folder, no image
     static bool isGvfsKind(Kind kind);
     // GVfs's and kio-fuse's shares: opened on a private session bus by the
     // desktop's own daemons, which number files as they are looked up.

@@ -271,6 +271,8 @@ const tLangText txtFailNameRefused = {{"The target drive does not allow this nam
     "Целевой диск не допускает такое имя (: ? * \" < > | \\ или точка либо пробел в конце)"}};
 const tLangText txtFailNameNotUtf8 = {{"The target drive does not allow this name: it is not in UTF-8 (perhaps in an old encoding such as CP1251 or KOI8-R)",
     "Целевой диск не допускает такое имя: оно не в кодировке UTF-8 (возможно, в старой кодировке, например CP1251 или KOI8-R)"}};
+const tLangText txtFailNameTooLong = {{"The name is too long for the target drive",
+    "Имя слишком длинное для целевого диска"}};
 const tLangText txtFailTooLarge = {{"The file is too large for the target drive (FAT32 holds files under 4 GB)",
     "Файл слишком велик для целевого диска (FAT32 вмещает файлы до 4 ГБ)"}};
 const tLangText txtFailListedTwice = {{"The same file is listed twice; it was processed once",

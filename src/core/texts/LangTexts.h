@@ -74,6 +74,7 @@ extern const tLangText txtFailChangedDuringCopy;
 extern const tLangText txtFailSourceChanged;
 extern const tLangText txtFailCopyGone;
 extern const tLangText txtFailNameRefused;
+extern const tLangText txtFailNameTooLong;
 extern const tLangText txtFailNameNotUtf8;
 extern const tLangText txtFailTooLarge;
 extern const tLangText txtFailListedTwice;

@@ -39,7 +39,7 @@ std::vector<tMountInfoEntry> ReadMountInfo()
         const QList<QByteArray> fields = QByteArray(line).trimmed().split(' ');
         const qsizetype dash = fields.indexOf("-");
         if (dash > 4 && dash + 1 < fields.size())
-            mounts.push_back({fields[2], UnescapeMountPath(fields[4]), fields[dash + 1]});
+            mounts.push_back({fields[2], UnescapeMountPath(fields[4]), fields[dash + 1], fields.value(dash + 2)});
     }
     std::free(line);
     std::fclose(f);

@@ -32,6 +32,7 @@ QString FileOpFailureText(tFileOpStep step, const QString &systemReason, const Q
         if (!QUtf8StringView(source.mid(source.lastIndexOf('/') + 1)).isValidUtf8())
             return Tr(txtFailNameNotUtf8);
         return Tr(txtFailNameRefused);
+    case tFileOpStep::NameTooLong: return Tr(txtFailNameTooLong);
     case tFileOpStep::ChangedDuringCopy: return Tr(txtFailChangedDuringCopy);
     case tFileOpStep::SourceChanged: return Tr(txtFailSourceChanged);
     case tFileOpStep::CopyGone: return Tr(txtFailCopyGone);
