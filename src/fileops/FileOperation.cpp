@@ -434,6 +434,7 @@ private:
     void removeStaleTemporaries();
     Fail checkName(const QByteArray &base, qint64 size);
     bool refusesWindowsNames();
+    bool probeName(const QByteArray &name);
     bool refusesNameLength(int length);
     // Why a name could not be made or given: too long for the target, or
     // the step's own failure.
@@ -1216,6 +1217,18 @@ Fail Engine::checkName(const QByteArray &base, qint64 size)
     return {};
 }
 
+// Whether a file of that (hidden) name can be made in the target; it is
+// removed at once. errno says why not.
+bool Engine::probeName(const QByteArray &name)
+{
+    const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlinkat(targetFd.get(), name.constData(), 0);
+    return true;
+}
+
 // davfs2 keeps each file in a cache file named after it plus 7 characters,
 // so it refuses names over 248 bytes, with "input/output error" as for a
 // server gone (and says it takes 256). A hidden name of the same length
@@ -1228,18 +1241,10 @@ bool Engine::refusesNameLength(int length)
     std::lock_guard<std::mutex> lock(probeLock);
     if (length >= nameLengthRefused)
         return true;
-    auto made = [this](const QByteArray &name) {
-        const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        ::unlinkat(targetFd.get(), name.constData(), 0);
-        return true;
-    };
     const QByteArray head = TemporaryPrefix + QByteArray::number(self) + "-probe";
     const QByteArray longProbe = head + QByteArray(length - head.size() - int(sizeof TemporarySuffix - 1), 'x')
         + TemporarySuffix;
-    if (made(longProbe) || !made(head + TemporarySuffix))
+    if (probeName(longProbe) || !probeName(head + TemporarySuffix))
         return false;
     nameLengthRefused = length;
     return true;
@@ -1256,21 +1261,13 @@ bool Engine::refusesWindowsNames()
         // KDE's FUSE folder says "input/output error" for a Windows share's
         // refusal, as for a share gone: there the same name without the
         // colon tells the two apart.
-        auto made = [this](const QByteArray &name) {
-            const int fd = ::openat(targetFd.get(), name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-            if (fd < 0)
-                return false;
-            ::close(fd);
-            ::unlinkat(targetFd.get(), name.constData(), 0);
-            return true;
-        };
         const QByteArray probe = TemporaryPrefix + QByteArray::number(self) + "-probe:" + TemporarySuffix;
-        if (made(probe))
+        if (probeName(probe))
             windowsNames = 0;
         else if (errno == ENOENT || errno == EPERM || errno == EINVAL || errno == EILSEQ)
             windowsNames = 1;
         else
-            windowsNames = made(QByteArray(probe).replace(':', '-')) ? 1 : 0;
+            windowsNames = probeName(QByteArray(probe).replace(':', '-')) ? 1 : 0;
     }
     return windowsNames == 1;
 }
