@@ -225,6 +225,11 @@ constexpr auto ReportEvery = std::chrono::milliseconds(150);
 // long a server that keeps no times is believed by the size alone.
 constexpr auto UploadWait = std::chrono::minutes(30);
 constexpr auto UploadTimeless = std::chrono::seconds(10);
+// CryFS (KDE's Plasma Vaults) keeps the blocks written to it in its memory
+// until they have been left alone for half a second, looked for every half
+// second, and an fsync does not write them out. This long after its last
+// write it has written them to the files under the vault.
+constexpr auto HeldWritesOut = std::chrono::seconds(2);
 // How far the copy workers may run ahead of the file being named: far enough
 // that they keep copying through a sync of the target.
 constexpr int Lookahead = 4096;
@@ -491,6 +496,7 @@ private:
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
     void settle(std::vector<Pending> &named);
+    void releaseHeldMoves();
     bool sameFuseCopy(const struct stat &now, const Pending &p) const;
     void stampNames(std::vector<Pending> &names);
     void markDone(int i, const QByteArray &name, const tFileStamp &stamp = {});
@@ -572,6 +578,10 @@ private:
     // forgets them, has the time of the upload. Undo knows such copies by
     // their data, as where a time cannot be given at all.
     bool timesStayLocal = false;
+    // CryFS: see HeldWritesOut. A moved source goes only once the job has
+    // written its last and CryFS has written that out, and the job ends only
+    // then.
+    bool targetHoldsWrites = false;
     int windowsNames = -1;     // the target refuses Windows-reserved names: -1 not probed yet
     std::atomic<int> nameLengthRefused{INT_MAX}; // the shortest name length the target was seen to refuse
     tNewFile made;                // owner and group of a new file in the target; mode per file
@@ -636,6 +646,9 @@ private:
     Clock::time_point namedSince{};
     qint64 writtenBytes = 0;
     std::vector<int> retry;
+    std::vector<Pending> heldMoves; // named moves onto a target that holds writes (see targetHoldsWrites)
+    bool heldWrites = false;          // the job named files there since it last waited for them
+    bool releasing = false;
     tFileOpProgress prog;
     Clock::time_point lastReport{};
 };
@@ -713,6 +726,8 @@ tFileOpResult Engine::run()
     for (;;) {
         while (syncBusy || !written.empty() || !named.empty())
             flush();
+        if (heldWrites)
+            releaseHeldMoves();
         if (retry.empty() || cancelled.load())
             break;
         std::vector<int> again;
@@ -1141,6 +1156,7 @@ void Engine::learnTarget()
     QByteArray type;
     targetIsFat32 = IsFat32Folder(targetFd.get(), &type);
     targetIsPlainFuse = targetIsFuse && type != "fuseblk";
+    targetHoldsWrites = type == "fuse.cryfs";
     noRenames = targetIsFuse && IsGvfsWebDavFolder(targetFd.get());
     timesStayLocal = targetIsFuse && IsDavfsFolder(targetFd.get());
     struct rlimit lim {};
@@ -1415,12 +1431,14 @@ Fail Engine::makeUnderName(Pending &p, mode_t mode)
 // sees only each copy's final name given (the drivers' creates cost more the
 // more names a folder holds). On a kernel file system a name given from
 // another folder costs more than the create it spares: the copies are made
-// in the target. Where no folder can be made, the target itself serves.
+// in the target. So they are in CryFS, where a job folder would be removed
+// after the job's last wait for CryFS's writes, and could come back after a
+// crash. Where no folder can be made, the target itself serves.
 int Engine::jobFolder(tCopyTools &t)
 {
     if (t.jobFolder >= 0)
         return t.jobFolder;
-    if (!targetIsFuse)
+    if (!targetIsFuse || targetHoldsWrites)
         return t.jobFolder = targetFd.get();
     for (int tries = 0; tries < 100; ++tries) {
         const QByteArray name = temporaryName();
@@ -2262,6 +2280,25 @@ void Engine::finishSync()
     publish(data);
 }
 
+// On a target that holds what it is given in its memory (CryFS), waits until
+// it has written out the job's last, then makes that durable, and only then
+// lets the moved sources go.
+void Engine::releaseHeldMoves()
+{
+    const auto phase = prog.Phase;
+    prog.Phase = tFileOpPhase::Syncing;
+    report(true);
+    std::this_thread::sleep_for(HeldWritesOut);
+    ::sync();
+    heldWrites = false;
+    std::vector<Pending> held;
+    held.swap(heldMoves);
+    releasing = true;
+    settle(held);
+    releasing = false;
+    prog.Phase = phase;
+}
+
 // A copy that did not read back as it was read is not published; a cancel
 // during the reading drops the rest of the batch, so that the files done
 // stay a start of the list.
@@ -2365,6 +2402,13 @@ void Engine::settle(std::vector<Pending> &names)
         // A moved file whose time is the server's is known to undo by its data.
         if (p.ownTime && p.removeSource && hashCopies)
             p.stamp.DataHash = {p.hash.low64, p.hash.high64};
+        if (targetHoldsWrites && !releasing) {
+            heldWrites = true;
+            if (p.removeSource) {
+                heldMoves.push_back(std::move(p));
+                continue;
+            }
+        }
         if (!p.removeSource) {
             markDone(p.index, p.name, p.stamp);
             continue;

@@ -222,7 +222,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
 {
     onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb,
-                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs},
+                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         const std::vector<std::pair<const char *, QByteArray>> files = {
             {"one/photo.jpg", content(1, 3 << 20)}, {"two/photo.jpg", content(2, 5000)},
@@ -498,6 +498,32 @@ TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
     });
 }
 
+// An encrypted folder's driver killed right after a move into it said done,
+// as when the computer loses power then: every file the job reported moved
+// is in the folder, whole, once it is opened again. CryFS keeps what it is
+// given in its memory for up to a second, fsync or not.
+TEST(FileOpTargets, WhatAMoveIntoAnEncryptedFolderReportsDoneOutlivesItsDriver)
+{
+    onEachKind({Kind::Cryfs, Kind::Gocryptfs}, 0, [&](tMountedFs &fs, Kind) {
+        Sources s;
+        std::vector<QByteArray> moved, data;
+        for (unsigned i = 0; i < 40; ++i) {
+            data.push_back(content(i, 300 + i * 1500));
+            moved.push_back(s.file("m" + QByteArray::number(i % 4), "f" + QByteArray::number(i) + ".dat", data.back()));
+        }
+        const QByteArray to = sub(fs, "vault");
+        const tFileOpResult r = runJob(tFileOpKind::Move, moved, to);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), 40) << failuresOf(r);
+        QString err;
+        ASSERT_TRUE(fs.killDaemonAndRemount(&err)) << err.toStdString();
+        for (size_t i = 0; i < moved.size(); ++i) {
+            EXPECT_FALSE(exists(moved[i])) << moved[i].constData();
+            EXPECT_TRUE(readFile(r.Files[i].FinalPath) == data[i]) << r.Files[i].FinalPath.constData();
+        }
+        EXPECT_EQ(listDir(to).size(), 40u);
+    });
+}
+
 // A stick pulled out or a share gone mid-move: the FUSE driver dies while
 // the job syncs a batch, and from then on every call on the target fails
 // with "not connected". The job ends without hanging; each file it reports
@@ -526,7 +552,7 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         }
     };
     onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb,
-                Kind::Davfs},
+                Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs},
                64ull << 20,
                [&](tMountedFs &fs, Kind kind) {
         ASSERT_NE(fs.daemonPid(), 0);
@@ -551,7 +577,18 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         EXPECT_LE(questions, 1);
 
         QString err;
-        ASSERT_TRUE(fs.killDaemonAndRemount(&err)) << err.toStdString();
+        const bool reopened = fs.killDaemonAndRemount(&err);
+        // CryFS killed in the middle of its writes may leave a folder it
+        // cannot open again ("Could not load blob"): the vault is lost, by
+        // CryFS's own doing, and the job must have removed no source before
+        // CryFS had written out its copy.
+        if (!reopened && kind == Kind::Cryfs) {
+            EXPECT_EQ(r.count(tFileOpStatus::Done), 0);
+            for (size_t i = 0; i < moved.size(); ++i)
+                EXPECT_EQ(readFile(moved[i]), data[i]) << moved[i].constData();
+            return;
+        }
+        ASSERT_TRUE(reopened) << err.toStdString();
         // davfs2 sends a file to the server some seconds after it is closed,
         // and whatever it had not sent when it died it puts in its lost+found
         // when mounted again, under the name the file was made with (the
@@ -616,7 +653,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
 
     onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
                       Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb,
-                      Kind::Davfs},
+                      Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
@@ -746,6 +783,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
                           Case{Kind::GvfsSmb, true, false, false}, Case{Kind::GvfsSftp, false, false, false},
                           Case{Kind::GvfsDav, false, false, false}, Case{Kind::GvfsFtp, false, false, false},
                           Case{Kind::KioSmb, true, false, false}, Case{Kind::Davfs, false, false, false},
+                          Case{Kind::Gocryptfs, false, false, false}, Case{Kind::Cryfs, false, false, false},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);

@@ -461,6 +461,8 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::GvfsFtp, "gvfs-ftp", 1 * MiB, nullptr, "gvfsd-fuse"},
     {tMountedFs::Kind::KioSmb, "kio-smb", 1 * MiB, nullptr, "kio-fuse"},
     {tMountedFs::Kind::Davfs, "davfs2", 1 * MiB, nullptr, "mount.davfs"},
+    {tMountedFs::Kind::Gocryptfs, "gocryptfs", 1 * MiB, nullptr, "gocryptfs"},
+    {tMountedFs::Kind::Cryfs, "cryfs", 1 * MiB, nullptr, "cryfs"},
 };
 
 // The other programs a share through GVfs needs.
@@ -719,6 +721,8 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::GvfsFtp:
     case tMountedFs::Kind::KioSmb:
     case tMountedFs::Kind::Davfs:
+    case tMountedFs::Kind::Gocryptfs:
+    case tMountedFs::Kind::Cryfs:
         break;
     }
     return {};
@@ -772,7 +776,7 @@ bool tMountedFs::isDesktopShareKind(Kind kind)
 bool tMountedFs::isShareKind(Kind kind)
 {
     return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || kind == Kind::Davfs
-        || isDesktopShareKind(kind);
+        || kind == Kind::Gocryptfs || kind == Kind::Cryfs || isDesktopShareKind(kind);
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -1017,6 +1021,22 @@ bool tMountedFs::mountNow(QString *whyNot)
                                                             : "/smb/127.0.0.1:" + port + "/share");
         break;
     }
+    case Kind::Gocryptfs:
+        // The encrypted folder is made once; a remount opens it again.
+        cmd = {"sh", "-c", R"(set -e
+printf %s kovrin-test >"$1/password"
+[ -e "$2/gocryptfs.conf" ] || gocryptfs -q -init -passfile "$1/password" "$2"
+gocryptfs -q -passfile "$1/password" "$2" "$3")",
+               "kovrin-mountedfs-gocryptfs", m_root, m_remote, m_mountPoint};
+        break;
+    case Kind::Cryfs:
+        // Made on the first mount, opened on the next; its password comes on
+        // standard input, and its own questions are answered by its defaults.
+        // What it remembers of each vault stays in the test's folder.
+        cmd = {"sh", "-c", R"(printf %s kovrin-test | CRYFS_FRONTEND=noninteractive CRYFS_NO_UPDATE_CHECK=true \
+CRYFS_LOCAL_STATE_DIR="$1/cryfs-state" cryfs "$2" "$3")",
+               "kovrin-mountedfs-cryfs", m_root, m_remote, m_mountPoint};
+        break;
     case Kind::Davfs:
         if (m_port == 0)
             m_port = freeLocalPort();
@@ -1252,6 +1272,8 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::GvfsFtp:
     case Kind::KioSmb:
     case Kind::Davfs:
+    case Kind::Gocryptfs:
+    case Kind::Cryfs:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;

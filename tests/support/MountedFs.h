@@ -52,13 +52,15 @@ public:
     // driver that Nextcloud and ownCloud tell Linux users to mount with. It
     // keeps what is written in a cache of its own and sends a file to the
     // server some seconds after it is closed.
+    // Gocryptfs, Cryfs: an encrypted folder over a folder of the test's, as
+    // KDE's Plasma Vaults (CryFS by default) and SiriKali make them.
     enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav, GvfsFtp,
-                      KioSmb, Davfs };
+                      KioSmb, Davfs, Gocryptfs, Cryfs };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
     static bool isFuseKind(Kind kind);
-    static bool isShareKind(Kind kind); // sshfs, either server, rclone, GVfs, kio-fuse or davfs2: a folder, no image
+    static bool isShareKind(Kind kind); // sshfs, either server, rclone, GVfs, kio-fuse, davfs2, an encrypted folder: a folder, no image
     static bool isGvfsKind(Kind kind);
     // GVfs's and kio-fuse's shares: opened on a private session bus by the
     // desktop's own daemons, which number files as they are looked up.
