@@ -1,9 +1,11 @@
 // The engine on the file systems people copy to, freshly made and mounted:
 // ext4, xfs, btrfs and tmpfs in the kernel, exFAT, FAT32 and NTFS through
-// FUSE as USB sticks are mounted, SFTP shares through sshfs and a cloud
-// mount through rclone. Each one lacks something else (unnamed files, rename
-// without replace, hard links, letter case, names, sizes, lasting inode
-// numbers).
+// FUSE as USB sticks are mounted, SFTP shares through sshfs, a cloud mount
+// through rclone, Windows, SFTP, WebDAV and FTP shares as GNOME's and KDE's
+// desktops open them, WebDAV through davfs2, and encrypted folders (CryFS,
+// gocryptfs). Each one lacks something else (unnamed files, rename without
+// replace, hard links, letter case, names, sizes, lasting inode numbers,
+// times, writes that reach the disk when asked).
 #include "fileops/FileOperation.h"
 #include "fileops/JobUndo.h"
 #include "FileOpSupport.h"

@@ -470,9 +470,8 @@ const char *const kGvfsTools[] = {"dbus-daemon", "gvfsd", "gio"};
 
 // Every process started for a share's server, GVfs or davfs2 carries this in
 // its environment, whoever started it (the script, smbd, the session bus or
-// gvfsd), with
-// the test's folder as its value: that finds them all when the share goes,
-// also after the test process died.
+// gvfsd), with the test's folder as its value: that finds them all when the
+// share goes, also after the test process died.
 const char kHelperMark[] = "KOVRIN_MOUNTEDFS=";
 
 // Starts a share as GNOME's file manager opens it: a private session bus with
