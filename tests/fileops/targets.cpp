@@ -313,10 +313,19 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         }
         QString err;
         // Another mount takes the device number meanwhile, as other sticks
-        // and shares do between a job and its undo.
-        ASSERT_TRUE(fs.unmount(&err)) << err.toStdString();
-        const auto other = mountFresh(Kind::Tmpfs, 1 << 20);
-        ASSERT_TRUE(fs.remount(&err)) << err.toStdString();
+        // and shares do between a job and its undo. Tests running beside
+        // this one mount and unmount too, and may free a lower number just
+        // then, which the other mount takes: then once more.
+        const bool numberMayLast = tMountedFs::isDesktopShareKind(kind) || kind == Kind::ExfatFuse;
+        std::vector<std::unique_ptr<tMountedFs>> others;
+        for (int tries = 0; tries < 3; ++tries) {
+            ASSERT_TRUE(fs.unmount(&err)) << err.toStdString();
+            others.push_back(mountFresh(Kind::Tmpfs, 1 << 20));
+            ASSERT_TRUE(fs.remount(&err)) << err.toStdString();
+            struct stat mounted {};
+            if (numberMayLast || (::stat(fs.path().constData(), &mounted) == 0 && mounted.st_dev != before.st_dev))
+                break;
+        }
         ::sync();
         QFile forget(QStringLiteral("/proc/sys/vm/drop_caches"));
         ASSERT_TRUE(forget.open(QIODevice::WriteOnly) && forget.write("2") == 1 && forget.flush());
@@ -329,9 +338,9 @@ TEST(FileOpTargets, UndoWhereFileNumbersDoNotLast)
         // back the same.
         if (!tMountedFs::isDesktopShareKind(kind)) {
             EXPECT_NE(before.st_ino, after.st_ino) << "the numbers lasted: this tests nothing";
-            if (kind != Kind::ExfatFuse) {
-                EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
-            }
+        }
+        if (!numberMayLast) {
+            EXPECT_NE(before.st_dev, after.st_dev) << "the device number lasted: this tests less";
         }
         ASSERT_TRUE(writeFile(to + "/changed.txt", "changed since"));
         if (kind == Kind::GvfsDav)
