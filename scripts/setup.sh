@@ -9,7 +9,7 @@
 # opens it, through kio-fuse and KIO's SMB worker, and a WebDAV share
 # mounted through davfs2, served by servers of the test's own on the loopback
 # interface (Samba, rclone, pyftpdlib), started only by the test, and
-# encrypted folders through CryFS and gocryptfs, as Plasma Vaults makes
+# encrypted folders through CryFS, gocryptfs and EncFS, as Plasma Vaults makes
 # them), so their tools are here too; bc serves the file-operation benchmark
 # script; xxHash hashes copies that are verified.
 set -euo pipefail
@@ -25,7 +25,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
           e2fsprogs xfsprogs btrfs-progs dosfstools exfatprogs
           fuse3 exfat-fuse fusefat ntfs-3g sshfs openssh-sftp-server rclone
           samba gvfs-daemons gvfs-backends gvfs-fuse libglib2.0-bin python3-pyftpdlib
-          kio-fuse kio-extras davfs2 gocryptfs cryfs
+          kio-fuse kio-extras davfs2 gocryptfs cryfs encfs
           bc libxxhash-dev)
 
 missing=()

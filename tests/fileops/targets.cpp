@@ -3,7 +3,7 @@
 // FUSE as USB sticks are mounted, SFTP shares through sshfs, a cloud mount
 // through rclone, Windows, SFTP, WebDAV and FTP shares as GNOME's and KDE's
 // desktops open them, WebDAV through davfs2, and encrypted folders (CryFS,
-// gocryptfs). Each one lacks something else (unnamed files, rename without
+// gocryptfs, EncFS). Each one lacks something else (unnamed files, rename without
 // replace, hard links, letter case, names, sizes, lasting inode numbers,
 // times, writes that reach the disk when asked).
 #include "fileops/FileOperation.h"
@@ -96,6 +96,10 @@ void onEachKind(std::initializer_list<Kind> kinds, quint64 size, Body &&body)
 // davfs2 keeps each file in a cache file named after it with 7 characters
 // more, so it takes no longer names.
 constexpr int DavfsNameMax = 248;
+
+// The longest name a kind takes, in bytes: davfs2's cache, and EncFS's
+// names once encrypted, are themselves names of at most 255.
+int nameMax(Kind kind) { return kind == Kind::Davfs ? DavfsNameMax : kind == Kind::Encfs ? 175 : 255; }
 
 // davfs2 sends a file to the server some seconds after it was closed (ten,
 // unless told otherwise): waits until the server has all of it.
@@ -224,7 +228,7 @@ TEST(FileOpTargets, CopyAndMoveOntoEveryKindOfFileSystem)
 TEST(FileOpTargets, FilesComeOffEveryStickAndShareOntoTheDisk)
 {
     onEachKind({Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs, Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb,
-                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs},
+                Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb, Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs, Kind::Encfs},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         const std::vector<std::pair<const char *, QByteArray>> files = {
             {"one/photo.jpg", content(1, 3 << 20)}, {"two/photo.jpg", content(2, 5000)},
@@ -515,7 +519,7 @@ TEST(FileOpTargets, WhatAJobReportsDoneOutlivesAPowerCutOnAStick)
 // given in its memory for up to a second, fsync or not.
 TEST(FileOpTargets, WhatAMoveIntoAnEncryptedFolderReportsDoneOutlivesItsDriver)
 {
-    onEachKind({Kind::Cryfs, Kind::Gocryptfs}, 0, [&](tMountedFs &fs, Kind) {
+    onEachKind({Kind::Cryfs, Kind::Gocryptfs, Kind::Encfs}, 0, [&](tMountedFs &fs, Kind) {
         Sources s;
         std::vector<QByteArray> moved, data;
         for (unsigned i = 0; i < 40; ++i) {
@@ -563,7 +567,7 @@ TEST(FileOpTargets, AStickOrShareGoneMidMoveLosesNothing)
         }
     };
     onEachKind({Kind::ExfatFuse, Kind::Sshfs, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb,
-                Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs},
+                Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs, Kind::Encfs},
                64ull << 20,
                [&](tMountedFs &fs, Kind kind) {
         ASSERT_NE(fs.daemonPid(), 0);
@@ -664,7 +668,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
 
     onEachKind({Kind::Ext4, Kind::Btrfs, Kind::Tmpfs, Kind::ExfatFuse, Kind::FatFuse, Kind::NtfsFuse, Kind::Sshfs,
                       Kind::SshfsPlain, Kind::Rclone, Kind::GvfsSmb, Kind::GvfsSftp, Kind::GvfsDav, Kind::GvfsFtp, Kind::KioSmb,
-                      Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs},
+                      Kind::Davfs, Kind::Gocryptfs, Kind::Cryfs, Kind::Encfs},
                64ull << 20, [&](tMountedFs &fs, Kind kind) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
@@ -703,8 +707,8 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
                 const bool onShare = op == tFileOpKind::Move && folder == 3;
                 // fusefat itself loses track of a folder with a handful of
                 // names near 255 characters (cp fails there as well), and
-                // davfs2 makes no name that long.
-                const bool noLongName = kind == Kind::FatFuse || (kind == Kind::Davfs && onShare);
+                // davfs2 and EncFS make no name that long.
+                const bool noLongName = kind == Kind::FatFuse || (nameMax(kind) < LongName.size() && onShare);
                 const QByteArray name = names[pick(noLongName ? NameCount - 1 : NameCount)];
                 const QByteArray dir = onShare ? inside + "/" + QByteArray::number(k)
                                                : s.root + "/s" + QByteArray::number(folder) + "/" + QByteArray::number(k);
@@ -732,7 +736,7 @@ TEST(FileOpTargets, RandomListsKeepEveryFileOnEveryKind)
                     continue;
                 }
                 const QByteArray own = src.mid(src.lastIndexOf('/') + 1);
-                if (kind == Kind::Davfs && own.size() > DavfsNameMax) {
+                if (own.size() > nameMax(kind)) {
                     EXPECT_EQ(o.Status, tFileOpStatus::Failed);
                     EXPECT_EQ(o.Step, tFileOpStep::NameTooLong);
                     EXPECT_TRUE(readFile(src) == data[src]);
@@ -795,6 +799,7 @@ TEST(FileOpTargets, NamesAndSizesTheTargetCannotHoldFailOnlyThoseFiles)
                           Case{Kind::GvfsDav, false, false, false}, Case{Kind::GvfsFtp, false, false, false},
                           Case{Kind::KioSmb, true, false, false}, Case{Kind::Davfs, false, false, false},
                           Case{Kind::Gocryptfs, false, false, false}, Case{Kind::Cryfs, false, false, false},
+                          Case{Kind::Encfs, false, false, false},
                           Case{Kind::Ext4, false, false, false}}) {
         SCOPED_TRACE(tMountedFs::kindName(c.kind));
         auto fs = mountFresh(c.kind, 64ull << 20);

@@ -463,6 +463,7 @@ const KindInfo kKinds[] = {
     {tMountedFs::Kind::Davfs, "davfs2", 1 * MiB, nullptr, "mount.davfs"},
     {tMountedFs::Kind::Gocryptfs, "gocryptfs", 1 * MiB, nullptr, "gocryptfs"},
     {tMountedFs::Kind::Cryfs, "cryfs", 1 * MiB, nullptr, "cryfs"},
+    {tMountedFs::Kind::Encfs, "encfs", 1 * MiB, nullptr, "encfs"},
 };
 
 // The other programs a share through GVfs needs.
@@ -722,6 +723,7 @@ QByteArrayList mkfsCommand(tMountedFs::Kind kind, const QByteArray &image)
     case tMountedFs::Kind::Davfs:
     case tMountedFs::Kind::Gocryptfs:
     case tMountedFs::Kind::Cryfs:
+    case tMountedFs::Kind::Encfs:
         break;
     }
     return {};
@@ -775,7 +777,7 @@ bool tMountedFs::isDesktopShareKind(Kind kind)
 bool tMountedFs::isShareKind(Kind kind)
 {
     return kind == Kind::Sshfs || kind == Kind::SshfsPlain || kind == Kind::Rclone || kind == Kind::Davfs
-        || kind == Kind::Gocryptfs || kind == Kind::Cryfs || isDesktopShareKind(kind);
+        || kind == Kind::Gocryptfs || kind == Kind::Cryfs || kind == Kind::Encfs || isDesktopShareKind(kind);
 }
 
 quint64 tMountedFs::minimumSize(Kind kind)
@@ -1036,6 +1038,10 @@ gocryptfs -q -passfile "$1/password" "$2" "$3")",
 CRYFS_LOCAL_STATE_DIR="$1/cryfs-state" cryfs "$2" "$3")",
                "kovrin-mountedfs-cryfs", m_root, m_remote, m_mountPoint};
         break;
+    case Kind::Encfs:
+        // Made with its standard settings on the first mount, opened on the next.
+        cmd = {"encfs", "--standard", "--extpass=echo kovrin-test", m_remote, m_mountPoint};
+        break;
     case Kind::Davfs:
         if (m_port == 0)
             m_port = freeLocalPort();
@@ -1273,6 +1279,7 @@ int tMountedFs::repairImage(Kind kind, const QByteArray &imagePath, QByteArray *
     case Kind::Davfs:
     case Kind::Gocryptfs:
     case Kind::Cryfs:
+    case Kind::Encfs:
         if (log)
             *log += QByteArray(kindName(kind)) + " has no image\n";
         return -1;

@@ -52,10 +52,10 @@ public:
     // driver that Nextcloud and ownCloud tell Linux users to mount with. It
     // keeps what is written in a cache of its own and sends a file to the
     // server some seconds after it is closed.
-    // Gocryptfs, Cryfs: an encrypted folder over a folder of the test's, as
-    // KDE's Plasma Vaults (CryFS by default) and SiriKali make them.
+    // Gocryptfs, Cryfs, Encfs: an encrypted folder over a folder of the
+    // test's, as KDE's Plasma Vaults (CryFS by default) and SiriKali make them.
     enum class Kind { Ext4, Xfs, Tmpfs, ExfatFuse, FatFuse, NtfsFuse, Btrfs, Sshfs, SshfsPlain, Rclone, GvfsSmb, GvfsSftp, GvfsDav, GvfsFtp,
-                      KioSmb, Davfs, Gocryptfs, Cryfs };
+                      KioSmb, Davfs, Gocryptfs, Cryfs, Encfs };
 
     static std::vector<Kind> allKinds();
     static const char *kindName(Kind kind); // "ext4", "xfs", "tmpfs", "exfat-fuse", ...
