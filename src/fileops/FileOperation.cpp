@@ -495,7 +495,8 @@ private:
     bool batchDue() const;
     bool syncTarget(std::vector<Pending> &written);
     void publish(std::vector<Pending> &written);
-    void settle(std::vector<Pending> &named);
+    // hold: moves onto a target that holds writes wait in heldMoves.
+    void settle(std::vector<Pending> &named, bool hold = true);
     void releaseHeldMoves();
     bool sameFuseCopy(const struct stat &now, const Pending &p) const;
     void stampNames(std::vector<Pending> &names);
@@ -648,7 +649,6 @@ private:
     std::vector<int> retry;
     std::vector<Pending> heldMoves; // named moves onto a target that holds writes (see targetHoldsWrites)
     bool heldWrites = false;          // the job named files there since it last waited for them
-    bool releasing = false;
     tFileOpProgress prog;
     Clock::time_point lastReport{};
 };
@@ -2293,9 +2293,7 @@ void Engine::releaseHeldMoves()
     heldWrites = false;
     std::vector<Pending> held;
     held.swap(heldMoves);
-    releasing = true;
-    settle(held);
-    releasing = false;
+    settle(held, false);
     prog.Phase = phase;
 }
 
@@ -2395,14 +2393,14 @@ bool Engine::sameFuseCopy(const struct stat &now, const Pending &p) const
 
 // The names are on the disk: the copies are done. A moved source goes only
 // while its copy is still the one published and the source the one copied.
-void Engine::settle(std::vector<Pending> &names)
+void Engine::settle(std::vector<Pending> &names, bool hold)
 {
     for (Pending &p : names) {
         p.stamp.OwnTime = p.ownTime;
         // A moved file whose time is the server's is known to undo by its data.
         if (p.ownTime && p.removeSource && hashCopies)
             p.stamp.DataHash = {p.hash.low64, p.hash.high64};
-        if (targetHoldsWrites && !releasing) {
+        if (targetHoldsWrites && hold) {
             heldWrites = true;
             if (p.removeSource) {
                 heldMoves.push_back(std::move(p));
