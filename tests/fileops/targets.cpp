@@ -441,18 +441,22 @@ TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
         EXPECT_EQ(listDir(moveTo).size(), 40u) << "hidden files left";
 
         // Cancelled in the middle: what stays is what the job reports done,
-        // also once the driver has sent on all it was given.
+        // also once the driver has sent on all it was given. The user cancels
+        // at the failure of a file that went missing, so the cancel comes at
+        // the same point whatever the share's speed (a progress report comes
+        // only every 150 ms, and davfs2 takes all these files in less).
         std::vector<QByteArray> larger;
         for (int i = 0; i < 60; ++i)
             larger.push_back(s.file("l", "l" + QByteArray::number(i) + ".bin", content(unsigned(i), 300 << 10)));
+        const int gone = 15;
+        ASSERT_EQ(::unlink(larger[gone].constData()), 0);
         const QByteArray cancelTo = sub(fs, "cancelled");
         tFileOpRequest req;
         req.Sources = larger;
         req.Target = cancelTo;
         FileOperationJob job(req);
-        job.setProgressHandler([&job](const tFileOpProgress &p) {
-            if (p.CurrentIndex >= 15)
-                job.cancel();
+        job.setDecisionHandler([&](const tFileOpError &e) {
+            return e.Index == gone ? tFileOpDecision::Cancel : tFileOpDecision::Skip;
         });
         ASSERT_TRUE(inTime([&] { r = job.run(); })) << "the share stopped answering";
         EXPECT_TRUE(r.Aborted);
@@ -462,7 +466,8 @@ TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
                 done.insert(o.FinalPath.mid(o.FinalPath.lastIndexOf('/') + 1));
                 EXPECT_EQ(readFile(o.FinalPath), readFile(o.Source)) << o.FinalPath.constData();
             }
-        EXPECT_LT(done.size(), larger.size());
+        for (int i = 0; i < 60; ++i)
+            EXPECT_EQ(r.Files[size_t(i)].Status == tFileOpStatus::Done, i < gone) << i;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::vector<QByteArray> there = listDir(cancelTo);
         EXPECT_EQ(std::set<QByteArray>(there.begin(), there.end()), done);
