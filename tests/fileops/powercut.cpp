@@ -1,12 +1,16 @@
-// A power cut in the middle of a copy onto ext4: the job is frozen with
-// SIGSTOP at random moments and the target's disk image copied as the disk
-// holds it then (what the page cache had not written out is lost, as in a
-// cut). The journal commits every second instead of every five, so that within
-// this short job names reach the disk as they would within a longer one: a
-// writer that names files before their data is on the disk leaves empty files
-// in these images. Each copy is checked with e2fsck and mounted: every file under a
-// final name must be whole, never empty or partial. The moments are seeded;
-// the seed is printed, and KOVRIN_POWERCUT_SEED runs the same moments again.
+// A power cut in the middle of a copy onto ext4, xfs and btrfs: the job is
+// frozen with SIGSTOP at random moments and the target's disk image copied as
+// the disk holds it then (what the page cache had not written out is lost, as
+// in a cut). ext4's journal and btrfs's transactions commit every second
+// instead of every five and thirty, so that within this short job names reach
+// the disk as they would within a longer one: a writer that names files before
+// their data is on the disk leaves empty files in these images (cp does on
+// btrfs). xfs writes its log when a sync asks for it, so there the names the
+// job published before its last sync are the ones at stake. Each copy is
+// repaired as a boot would (e2fsck, xfs's log replayed by mounting, btrfs
+// check) and mounted: every file under a final name must be whole, never
+// empty or partial. The moments are seeded; the seed is printed, and
+// KOVRIN_POWERCUT_SEED runs the same moments again.
 #include "FileOpSupport.h"
 #include "support/MountedFs.h"
 
@@ -39,14 +43,10 @@ unsigned chooseSeed()
     return unsigned(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-} // namespace
-
-TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
+void cutsDuringACopy(Kind kind, const char *options)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a loop image";
     QString why;
-    auto fs = tMountedFs::mount(Kind::Ext4, 384ull << 20, &why, "commit=1");
+    auto fs = tMountedFs::mount(kind, 384ull << 20, &why, options);
     ASSERT_TRUE(fs) << why.toStdString();
 
     QTemporaryDir tmp;
@@ -140,9 +140,9 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
     for (const auto &[image, folder] : cuts) {
         SCOPED_TRACE(image.constData());
         QByteArray log;
-        const int fsck = tMountedFs::repairImage(Kind::Ext4, image, &log);
+        const int fsck = tMountedFs::repairImage(kind, image, &log);
         EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
-        auto after = tMountedFs::mountImage(Kind::Ext4, image, &why);
+        auto after = tMountedFs::mountImage(kind, image, &why);
         ASSERT_TRUE(after) << why.toStdString();
         for (const QByteArray &name : listDir(after->path() + "/" + folder)) {
             if (name.startsWith(".kovrin-") && name.endsWith(".part")) { // hidden, removed by the next job
@@ -159,6 +159,26 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
         after.reset();
         ::unlink(image.constData());
     }
-    std::printf("%zu cuts, %d files found whole under their names, %d hidden temporaries\n", cuts.size(),
-                wholeFiles, hidden);
+    std::printf("%s: %zu cuts, %d files found whole under their names, %d hidden temporaries\n",
+                tMountedFs::kindName(kind), cuts.size(), wholeFiles, hidden);
+}
+
+} // namespace
+
+TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a loop image";
+    const struct {
+        Kind kind;
+        const char *options;
+    } targets[] = {{Kind::Ext4, "commit=1"}, {Kind::Xfs, nullptr}, {Kind::Btrfs, "commit=1"}};
+    for (const auto &t : targets) {
+        SCOPED_TRACE(tMountedFs::kindName(t.kind));
+        if (!tMountedFs::isAvailable(t.kind)) {
+            ADD_FAILURE() << tMountedFs::kindName(t.kind) << " cannot be mounted here";
+            continue;
+        }
+        cutsDuringACopy(t.kind, t.options);
+    }
 }
