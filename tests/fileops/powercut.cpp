@@ -9,7 +9,11 @@
 // job published before its last sync are the ones at stake. Each copy is
 // repaired as a boot would (e2fsck, xfs's log replayed by mounting, btrfs
 // check) and mounted: every file under a final name must be whole, never
-// empty or partial. The moments are seeded; the seed is printed, and
+// empty or partial. A move onto another disk is cut the same way, with the
+// sources' disk cut too: every file must be whole on one of the two (a plain
+// mv with both disks committing every second, cut 2.5 s after it ended, lost
+// all 300 files here: their names reached the target's disk long before
+// their data). The moments are seeded; the seed is printed, and
 // KOVRIN_POWERCUT_SEED runs the same moments again.
 #include "FileOpSupport.h"
 #include "support/MountedFs.h"
@@ -43,30 +47,58 @@ unsigned chooseSeed()
     return unsigned(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void cutsDuringACopy(Kind kind, const char *options)
+// What a cut left of one file system: its image, repaired as a boot would
+// repair it and mounted.
+std::unique_ptr<tMountedFs> afterTheCut(Kind kind, const QByteArray &image)
+{
+    QByteArray log;
+    const int fsck = tMountedFs::repairImage(kind, image, &log);
+    EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
+    QString why;
+    auto after = tMountedFs::mountImage(kind, image, &why);
+    EXPECT_TRUE(after) << why.toStdString();
+    return after;
+}
+
+// A copy onto a file system of the given kind, or a move onto it from an
+// ext4 disk of its own, cut at random moments.
+void cutsDuringAJob(Kind kind, const char *options, bool move)
 {
     QString why;
     auto fs = tMountedFs::mount(kind, 384ull << 20, &why, options);
     ASSERT_TRUE(fs) << why.toStdString();
+    std::unique_ptr<tMountedFs> from;
+    if (move) {
+        from = tMountedFs::mount(Kind::Ext4, 384ull << 20, &why, "commit=1");
+        ASSERT_TRUE(from) << why.toStdString();
+    }
 
     QTemporaryDir tmp;
     const QByteArray root = tmp.path().toUtf8();
-    const QByteArray srcDir = makeDir(root + "/src");
-    QStringList args{QStringLiteral("copy"), QString(), QStringLiteral("--slow")};
-    for (int i = 0; i < Files; ++i) {
-        const QByteArray p = srcDir + "/f" + QByteArray::number(i);
-        ASSERT_TRUE(writeFile(p, content(unsigned(i), sizeOf(i))));
-        args << QString::fromUtf8(p);
-    }
-    ::sync();
+    // A copy takes the same sources every time; a move takes fresh ones,
+    // synced to their disk before the job, for every run.
+    auto sources = [&](const QByteArray &name) {
+        const QByteArray dir = makeDir((move ? from->path() : root) + "/" + name);
+        QStringList paths;
+        for (int i = 0; i < Files; ++i) {
+            const QByteArray p = dir + "/f" + QByteArray::number(i);
+            EXPECT_TRUE(writeFile(p, content(unsigned(i), sizeOf(i))));
+            paths << QString::fromUtf8(p);
+        }
+        ::sync();
+        return paths;
+    };
+    QStringList copied;
+    if (!move)
+        copied = sources("src");
 
     const unsigned seed = chooseSeed();
     std::printf("power-cut seed: %u (KOVRIN_POWERCUT_SEED=%u repeats these moments)\n", seed, seed);
     // Few descriptors: large unnamed copies are parked under hidden names
     // before they are named, the path a long list takes.
-    auto startJob = [&](QProcess &job, const QByteArray &target) {
-        QStringList a = args;
-        a[1] = QString::fromUtf8(target);
+    auto startJob = [&](QProcess &job, const QByteArray &target, const QByteArray &name) {
+        QStringList a{QString::fromLatin1(move ? "move" : "copy"), QString::fromUtf8(target), QStringLiteral("--slow")};
+        a << (move ? sources(name) : copied);
         job.setChildProcessModifier([] {
             const struct rlimit lim {64, 64};
             ::setrlimit(RLIMIT_NOFILE, &lim);
@@ -80,7 +112,7 @@ void cutsDuringACopy(Kind kind, const char *options)
     {
         QProcess rehearsal;
         const auto t0 = std::chrono::steady_clock::now();
-        ASSERT_TRUE(startJob(rehearsal, makeDir(fs->path() + "/rehearsal")));
+        ASSERT_TRUE(startJob(rehearsal, makeDir(fs->path() + "/rehearsal"), "rehearsal"));
         ASSERT_TRUE(rehearsal.waitForFinished(120000));
         rehearsalMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
         for (const QByteArray &n : listDir(fs->path() + "/rehearsal"))
@@ -94,7 +126,8 @@ void cutsDuringACopy(Kind kind, const char *options)
     // with the cuts spread over the time it really took.
     struct Cut {
         QByteArray image;
-        QByteArray folder; // the job's target in the image
+        QByteArray folder; // the job's target in the image, and its sources' folder on the other disk
+        QByteArray sourceImage; // a move's
     };
     std::vector<Cut> cuts;
     qint64 spanMs = rehearsalMs;
@@ -116,7 +149,7 @@ void cutsDuringACopy(Kind kind, const char *options)
         }
         const QByteArray folder = "target" + QByteArray::number(attempt);
         QProcess job;
-        ASSERT_TRUE(startJob(job, makeDir(fs->path() + "/" + folder)));
+        ASSERT_TRUE(startJob(job, makeDir(fs->path() + "/" + folder), folder));
         const auto start = std::chrono::steady_clock::now();
         for (qint64 ms : moments) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
@@ -125,10 +158,15 @@ void cutsDuringACopy(Kind kind, const char *options)
                 break;
             ::kill(pid_t(job.processId()), SIGSTOP);
             const QByteArray image = root + "/cut" + QByteArray::number(attempt) + "-" + QByteArray::number(ms) + ".img";
-            const bool ok = fs->snapshotImage(image, &why);
+            // The target's disk first: the sources' disk, taken a moment
+            // later, may hold more of what the job had done before it was
+            // stopped, never less, which is the harder case for a move.
+            bool ok = fs->snapshotImage(image, &why);
+            if (ok && move)
+                ok = from->snapshotImage(image + ".from", &why);
             ::kill(pid_t(job.processId()), SIGCONT);
             ASSERT_TRUE(ok) << why.toStdString();
-            cuts.push_back({image, folder});
+            cuts.push_back({image, folder, move ? image + ".from" : QByteArray()});
         }
         job.waitForFinished(120000);
         EXPECT_EQ(job.exitCode(), 0) << job.readAllStandardError().constData();
@@ -136,31 +174,48 @@ void cutsDuringACopy(Kind kind, const char *options)
     }
     ASSERT_GE(cuts.size(), 2u) << "the job ended before the cuts three times; seed " << seed;
 
-    int wholeFiles = 0, hidden = 0;
-    for (const auto &[image, folder] : cuts) {
-        SCOPED_TRACE(image.constData());
-        QByteArray log;
-        const int fsck = tMountedFs::repairImage(kind, image, &log);
-        EXPECT_LE(fsck, 1) << log.constData(); // 0 clean, 1 repaired
-        auto after = tMountedFs::mountImage(kind, image, &why);
-        ASSERT_TRUE(after) << why.toStdString();
-        for (const QByteArray &name : listDir(after->path() + "/" + folder)) {
+    int wholeFiles = 0, hidden = 0, sourcesKept = 0;
+    for (const Cut &cut : cuts) {
+        SCOPED_TRACE(cut.image.constData());
+        auto after = afterTheCut(kind, cut.image);
+        ASSERT_TRUE(after);
+        const QByteArray there = after->path() + "/" + cut.folder;
+        std::vector<char> whole(Files, 0);
+        for (const QByteArray &name : listDir(there)) {
             if (name.startsWith(".kovrin-") && name.endsWith(".part")) { // hidden, removed by the next job
                 ++hidden;
                 continue;
             }
             ASSERT_TRUE(name.startsWith('f')) << "a temporary under a visible name: " << name.constData();
             const int i = name.mid(1).toInt();
-            const QByteArray got = readFile(after->path() + "/" + folder + "/" + name);
+            const QByteArray got = readFile(there + "/" + name);
             EXPECT_EQ(got.size(), sizeOf(i)) << name.constData() << ", seed " << seed;
             EXPECT_TRUE(got == content(unsigned(i), sizeOf(i))) << name.constData() << " holds other data, seed " << seed;
+            whole[size_t(i)] = got == content(unsigned(i), sizeOf(i));
             ++wholeFiles;
         }
+        // A moved file is whole in the target or whole where it was, or both.
+        if (move) {
+            auto source = afterTheCut(Kind::Ext4, cut.sourceImage);
+            ASSERT_TRUE(source);
+            for (int i = 0; i < Files; ++i) {
+                const QByteArray was = source->path() + "/" + cut.folder + "/f" + QByteArray::number(i);
+                if (!exists(was)) {
+                    EXPECT_TRUE(whole[size_t(i)]) << "f" << i << " is lost, seed " << seed;
+                    continue;
+                }
+                EXPECT_TRUE(readFile(was) == content(unsigned(i), sizeOf(i))) << was.constData();
+                ++sourcesKept;
+            }
+            source.reset();
+            ::unlink(cut.sourceImage.constData());
+        }
         after.reset();
-        ::unlink(image.constData());
+        ::unlink(cut.image.constData());
     }
-    std::printf("%s: %zu cuts, %d files found whole under their names, %d hidden temporaries\n",
-                tMountedFs::kindName(kind), cuts.size(), wholeFiles, hidden);
+    std::printf("%s %s: %zu cuts, %d files found whole under their names, %d hidden temporaries, %d sources kept\n",
+                move ? "move onto" : "copy onto", tMountedFs::kindName(kind), cuts.size(), wholeFiles, hidden,
+                sourcesKept);
 }
 
 } // namespace
@@ -179,6 +234,15 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
             ADD_FAILURE() << tMountedFs::kindName(t.kind) << " cannot be mounted here";
             continue;
         }
-        cutsDuringACopy(t.kind, t.options);
+        cutsDuringAJob(t.kind, t.options, false);
     }
+}
+
+// The sources' disk loses power with the target's: a file is never gone from
+// both.
+TEST(FileOpPowerCut, AMoveToAnotherDiskLosesNoFileInACut)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a loop image";
+    cutsDuringAJob(Kind::Ext4, "commit=1", true);
 }
