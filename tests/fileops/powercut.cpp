@@ -1,7 +1,10 @@
-// A power cut in the middle of a copy onto ext4, xfs and btrfs: the job is
-// frozen with SIGSTOP at random moments and the target's disk image copied as
-// the disk holds it then (what the page cache had not written out is lost, as
-// in a cut). ext4's journal and btrfs's transactions commit every second
+// A power cut in the middle of a copy onto ext4, xfs and btrfs, and onto
+// exFAT, FAT32 and NTFS sticks through their FUSE drivers: the job (and the
+// stick's driver) is frozen with SIGSTOP at random moments and the target's
+// disk image copied as the disk holds it then (what the page cache, or the
+// driver, had not written out is lost, as in a cut). On the sticks the job
+// holds each name with an empty file of its own for a moment, which must not
+// be what a cut leaves under that name. ext4's journal and btrfs's transactions commit every second
 // instead of every five and thirty, so that within this short job names reach
 // the disk as they would within a longer one: a writer that names files before
 // their data is on the disk leaves empty files in these images (cp does on
@@ -213,9 +216,11 @@ void cutsDuringAJob(Kind kind, const char *options, bool move)
         after.reset();
         ::unlink(cut.image.constData());
     }
-    std::printf("%s %s: %zu cuts, %d files found whole under their names, %d hidden temporaries, %d sources kept\n",
-                move ? "move onto" : "copy onto", tMountedFs::kindName(kind), cuts.size(), wholeFiles, hidden,
-                sourcesKept);
+    std::printf("%s %s: %zu cuts, %d files found whole under their names, %d hidden temporaries",
+                move ? "move onto" : "copy onto", tMountedFs::kindName(kind), cuts.size(), wholeFiles, hidden);
+    if (move)
+        std::printf(", %d sources kept", sourcesKept);
+    std::printf("\n");
 }
 
 } // namespace
@@ -227,7 +232,8 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
     const struct {
         Kind kind;
         const char *options;
-    } targets[] = {{Kind::Ext4, "commit=1"}, {Kind::Xfs, nullptr}, {Kind::Btrfs, "commit=1"}};
+    } targets[] = {{Kind::Ext4, "commit=1"}, {Kind::Xfs, nullptr}, {Kind::Btrfs, "commit=1"},
+                   {Kind::ExfatFuse, nullptr}, {Kind::FatFuse, nullptr}, {Kind::NtfsFuse, nullptr}};
     for (const auto &t : targets) {
         SCOPED_TRACE(tMountedFs::kindName(t.kind));
         if (!tMountedFs::isAvailable(t.kind)) {
