@@ -244,11 +244,14 @@ TEST(FileOpPowerCut, NoFileUnderAFinalNameIsEmptyOrPartialAfterACut)
     }
 }
 
-// The sources' disk loses power with the target's: a file is never gone from
-// both.
+// The sources' disk loses power with the target's (another disk, or a stick
+// in the same computer): a file is never gone from both.
 TEST(FileOpPowerCut, AMoveToAnotherDiskLosesNoFileInACut)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to mount a loop image";
-    cutsDuringAJob(Kind::Ext4, "commit=1", true);
+    for (const Kind kind : {Kind::Ext4, Kind::ExfatFuse}) {
+        SCOPED_TRACE(tMountedFs::kindName(kind));
+        cutsDuringAJob(kind, kind == Kind::Ext4 ? "commit=1" : nullptr, true);
+    }
 }
