@@ -90,6 +90,8 @@ int tFileOpResult::count(tFileOpStatus s) const
 namespace {
 
 constexpr int MaxNameBytes = 255;
+// Names longer than this may be shortened on their collision ladder.
+constexpr int LadderKeyMax = 200;
 
 bool isCompressionExt(const QByteArray &e)
 {
@@ -173,6 +175,37 @@ QByteArray CollisionName(const QByteArray &name, int n)
     return stem + suffix + ext;
 }
 
+namespace {
+
+// Two names whose collision ladders (see CollisionName) can meet have the same
+// key: every " (n)" taken out, and blanks and dots too, in one case and one
+// Unicode form, so that it also holds where the target takes names in other
+// letters or forms, or without their trailing dots and blanks, for the same.
+// A name long enough to be shortened on its ladder has none.
+QString LadderKey(const QByteArray &name)
+{
+    if (name.size() > LadderKeyMax)
+        return {};
+    QByteArray key;
+    key.reserve(name.size());
+    for (int i = 0; i < name.size();) {
+        if (name[i] == ' ' && i + 1 < name.size() && name[i + 1] == '(') {
+            int j = i + 2;
+            while (j < name.size() && name[j] >= '0' && name[j] <= '9')
+                ++j;
+            if (j > i + 2 && j < name.size() && name[j] == ')') {
+                i = j + 1;
+                continue;
+            }
+        }
+        key += name[i++];
+    }
+    key.replace(' ', QByteArray()).replace('.', QByteArray());
+    return QString::fromUtf8(key).normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+} // namespace
+
 bool SameDirectory(const QByteArray &a, const QByteArray &b)
 {
     const QByteArray x = stripTrailingSlashes(a), y = stripTrailingSlashes(b);
@@ -240,6 +273,9 @@ constexpr int Lookahead = 4096;
 // and more workers only queue more at it.
 constexpr int WorkersPerCore = 4;
 constexpr int FuseWorkersPerCore = 2;
+// Threads that name copies at once through a FUSE driver, where each name is
+// a round trip to a server (see linkAtOnce).
+constexpr int FuseNamers = 8;
 // The scan hands files on to the copies this many at a time (a power of two).
 constexpr int ScanStep = 64;
 // How much nicer than the program a job started in the background runs.
@@ -482,6 +518,7 @@ private:
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
+    void linkAtOnce(std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const;
     int renameToFree(int fromDir, const QByteArray &from, const QByteArray &name);
     bool renameCanReplace();
     void dropPending(Pending &p);
@@ -2039,6 +2076,59 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
     return {};
 }
 
+// Through a FUSE driver of a share, giving a copy its name is a round trip to
+// the server for each step (sshfs: the look for the name, the link, the look
+// at what was linked, the removal of the hidden name), and a batch of names
+// given one after another waits for every one. Copies whose collision ladder
+// no other copy of the batch shares are linked to their own names on several
+// threads at once, once links are known to work here: no order among them
+// can change the name any of them gets. Those linked are marked in named; a
+// failure after the link (the hidden name stays) is in result. A copy whose
+// name is taken, or whose link failed in any other way, is left to the
+// job's thread, which names it in its turn as ever.
+void Engine::linkAtOnce(std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const
+{
+    if (!targetIsPlainFuse || naming != tNaming::Link || !linkWorked || data.size() < 2)
+        return;
+    std::unordered_map<QString, int> sharing;
+    std::vector<QString> keys(data.size());
+    for (size_t k = 0; k < data.size(); ++k) {
+        keys[k] = LadderKey(data[k].base);
+        ++sharing[keys[k]];
+    }
+    std::vector<size_t> alone;
+    for (size_t k = 0; k < data.size(); ++k) {
+        const Pending &p = data[k];
+        if (!keys[k].isEmpty() && sharing[keys[k]] == 1 && !p.direct && !p.tmp.isEmpty())
+            alone.push_back(k);
+    }
+    if (alone.size() < 2)
+        return;
+    result.assign(data.size(), Fail());
+    named.assign(data.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t a; (a = next.fetch_add(1)) < alone.size();) {
+            const size_t k = alone[a];
+            const Pending &p = data[k];
+            if (::linkat(p.tmpDir, p.tmp.constData(), targetFd.get(), p.base.constData(), 0) != 0)
+                continue;
+            if (::unlinkat(p.tmpDir, p.tmp.constData(), 0) != 0) {
+                result[k] = {errno, tFileOpStep::Publish};
+                ::unlinkat(targetFd.get(), p.base.constData(), 0);
+                continue;
+            }
+            named[k] = 1;
+        }
+    };
+    std::vector<std::thread> namers;
+    for (int t = 1; t < std::min<int>(FuseNamers, int(alone.size())); ++t)
+        namers.emplace_back(work);
+    work();
+    for (std::thread &t : namers)
+        t.join();
+}
+
 // A plain rename to a name that is free, where the server's rename never
 // replaces a file. The FUSE library under sshfs still puts it over a file
 // that is open through this mount (it moves the open one aside and deletes
@@ -2349,9 +2439,19 @@ bool Engine::syncTarget(std::vector<Pending> &data)
 
 void Engine::publish(std::vector<Pending> &data)
 {
-    for (Pending &p : data) {
+    std::vector<Fail> atOnce;
+    std::vector<char> namedAtOnce;
+    linkAtOnce(data, atOnce, namedAtOnce);
+    for (size_t k = 0; k < data.size(); ++k) {
+        Pending &p = data[k];
         Fail f;
-        if (p.direct) {
+        if (!namedAtOnce.empty() && (namedAtOnce[k] || atOnce[k])) {
+            f = atOnce[k];
+            if (!f) {
+                p.name = p.base;
+                p.tmp.clear();
+            }
+        } else if (p.direct) {
             p.tmp.clear();
         } else if (p.tmp.isEmpty()) {
             char procPath[64];

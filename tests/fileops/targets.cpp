@@ -474,6 +474,54 @@ TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
     });
 }
 
+// Through sshfs the job names copies whose collision ladders no other copy
+// of their batch shares on several threads at once (each name is a round trip
+// to the server). Every file must get the very name it gets on a local disk,
+// where names are given one after another in list order: names taken before
+// the job, the same name from several folders, names that are each other's
+// collision names, names alike but for case, compound extensions and trailing
+// dots, amid enough plain names that the job names them in several batches.
+TEST(FileOpTargets, NamesGivenAtOnceOnAShareAreThoseGivenInTurn)
+{
+    Sources s;
+    std::vector<QByteArray> list;
+    const char *const odd[] = {"y.txt", "p100.jpg", "w.", "x.txt", "x.txt", "X.txt", "x (2).txt", "z.tar.gz",
+                               "Z.tar.gz", "z (2).tar.gz", "w. (2)", "p7.jpg", "p7 (2).jpg", "x.txt"};
+    int nextOdd = 0;
+    for (int i = 0; i < 400; ++i) {
+        list.push_back(s.file("a" + QByteArray::number(i % 5), "p" + QByteArray::number(i) + ".jpg",
+                              "plain " + QByteArray::number(i)));
+        if (i % 25 == 24 && nextOdd < int(std::size(odd))) {
+            const QByteArray folder = "o" + QByteArray::number(nextOdd);
+            list.push_back(s.file(folder, odd[nextOdd], "odd " + QByteArray::number(nextOdd)));
+            ++nextOdd;
+        }
+    }
+    ASSERT_EQ(nextOdd, int(std::size(odd)));
+    auto takeBefore = [](const QByteArray &dir) {
+        for (const char *name : {"y.txt", "p100.jpg", "w. (2)"})
+            EXPECT_TRUE(writeFile(dir + "/" + name, "there before"));
+    };
+    QTemporaryDir local;
+    const QByteArray inTurn = makeDir(local.path().toUtf8() + "/t");
+    takeBefore(inTurn);
+    const tFileOpResult reference = runJob(tFileOpKind::Copy, list, inTurn);
+    ASSERT_EQ(reference.count(tFileOpStatus::Done), int(list.size())) << failuresOf(reference);
+
+    onEachKind({Kind::Sshfs}, 0, [&](tMountedFs &fs, Kind) {
+        const QByteArray to = sub(fs, "to");
+        takeBefore(to);
+        const tFileOpResult r = runJob(tFileOpKind::Copy, list, to);
+        ASSERT_EQ(r.count(tFileOpStatus::Done), int(list.size())) << failuresOf(r);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QByteArray name = r.Files[i].FinalPath.mid(to.size() + 1);
+            EXPECT_EQ(name, reference.Files[i].FinalPath.mid(inTurn.size() + 1)) << list[i].constData();
+            EXPECT_EQ(readFile(r.Files[i].FinalPath), readFile(list[i])) << name.constData();
+        }
+        EXPECT_EQ(listDir(to).size(), list.size() + 3) << "hidden files left";
+    });
+}
+
 // The power goes (or the stick is pulled) right after a job says done: the
 // stick's image as its device holds it then has everything the job reported
 // done, whole, because a moved file's source is gone by then. A FUSE driver
