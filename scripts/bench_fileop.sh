@@ -14,6 +14,14 @@
 #   copy onto exFAT (FUSE)  cp, then `sync --file-system` of the target: the
 #                           exFAT driver sits on a block device, which syncfs
 #                           flushes (the engine syncs it the same way)
+#   copy onto an SFTP share  an sshfs share whose server is 10 ms away (a relay
+#                           of scripts/latency_relay.py). The engine has the
+#                           server write each copy to its disk (OpenSSH's fsync
+#                           extension) before it names it; `sync --file-system`
+#                           does not reach the server, so a second peer writes
+#                           each file as cp does and fsyncs it before closing
+#                           it (one small program for all the files), which is
+#                           the least work at the engine's durability
 #   cold cases           the same, with the page, dentry and inode caches
 #                        emptied before every run of either side
 #   copy with verify     the engine reading every copy back from the disk;
@@ -31,9 +39,9 @@
 #   DRIVER=/path/to/bench_fileop scripts/bench_fileop.sh
 #   CASES="copy1g sparse" scripts/bench_fileop.sh   (a subset: copy1g
 #       copy1gcold copy20k copy20kcold copy20kp copy100k move20k movetmpfs
-#       sparse exfat verify1g verify20k)
-# The tmpfs and exFAT cases mount file systems and need root; they are skipped
-# otherwise.
+#       sparse exfat verify1g verify20k share)
+# The tmpfs, exFAT and share cases mount file systems and need root; they are
+# skipped otherwise. SHARE_DELAY_MS sets the share's delay each way (5).
 #
 # The machine is shared and noisy, so the sides alternate within each round
 # (engine, peer, engine, peer, ...). Every run writes into a fresh folder and
@@ -48,7 +56,7 @@ DRIVER=${DRIVER:-${BUILD_DIR:-build}/bench/bench_fileop}
 DRIVER=$(realpath "$DRIVER")
 ROUNDS=${ROUNDS:-3}
 ((ROUNDS >= 3)) || { echo "ROUNDS must be 3 or more" >&2; exit 2; }
-CASES=${CASES:-"copy1g copy1gcold copy20k copy20kcold copy20kp copy100k move20k movetmpfs sparse exfat verify1g verify20k"}
+CASES=${CASES:-"copy1g copy1gcold copy20k copy20kcold copy20kp copy100k move20k movetmpfs sparse exfat verify1g verify20k share"}
 WORK=$(mktemp -d "${WORK_ROOT:-/tmp}/kovrin-bench.XXXXXX")
 MOUNTS=()
 LOOP=
@@ -79,11 +87,23 @@ time_engine() { # op target list
     t1=$(now)
     echo "$t1 - $t0" | bc -l
 }
-time_peer() { # "cp"|"cp -p"|mv target list durability(fs|none|verify)
+time_peer() { # "cp"|"cp -p"|mv|fsync-each target list durability(fs|none|verify)
     local t0 t1
     settle
     t0=$(now)
-    xargs -0 $1 -t "$2" <"$3"
+    if [ "$1" = fsync-each ]; then
+        python3 - "$2" "$3" <<'EOF'
+import os, sys
+target, listed = sys.argv[1], open(sys.argv[2], "rb").read().split(b"\0")
+for src in filter(None, listed):
+    with open(src, "rb") as i, open(os.path.join(target.encode(), os.path.basename(src)), "wb") as o:
+        o.write(i.read())
+        o.flush()
+        os.fsync(o.fileno())
+EOF
+    else
+        xargs -0 $1 -t "$2" <"$3"
+    fi
     if [ "$4" != none ]; then sync --file-system "$2"; fi
     if [ "$4" = verify ]; then
         "$DRIVER" uncache "$2"
@@ -130,16 +150,16 @@ compare() {
     if [[ "$line" == *MISSED ]]; then MISSED=$((MISSED + 1)); elif [[ "$line" == *target* ]]; then MET=$((MET + 1)); fi
 }
 
-# Folders of 1,000 files each, names unique across folders.
-make_small() { # dir [folders] [bytes per file]
-    python3 - "$1" "${2:-20}" "${3:-4096}" <<'EOF'
+# Folders of 1,000 files each (or as many as asked), names unique across folders.
+make_small() { # dir [folders] [bytes per file] [files per folder]
+    python3 - "$1" "${2:-20}" "${3:-4096}" "${4:-1000}" <<'EOF'
 import os, sys
-root, folders, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+root, folders, size, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 data = os.urandom(size)
 for d in range(folders):
     folder = os.path.join(root, "d%03d" % d)
     os.makedirs(folder)
-    for i in range(1000):
+    for i in range(files):
         with open(os.path.join(folder, "f%03d_%04d.dat" % (d, i)), "wb") as f:
             f.write(data[i % 64:] + data[:i % 64])
 EOF
@@ -227,6 +247,20 @@ if want exfat; then
         compare "copy 2000 files onto exFAT (FUSE)" prep_exfat copy cp fs "$WORK/exfat" 1.2
     else
         echo "copy 2000 files onto exFAT (FUSE): skipped (needs root, exfat-fuse and exfatprogs)"
+    fi
+fi
+if want share; then
+    mkdir -p "$WORK/share-root" "$WORK/share"
+    export KOVRIN_SFTP_SERVER="python3 $PWD/scripts/latency_relay.py ${SHARE_DELAY_MS:-5} /usr/lib/openssh/sftp-server"
+    if command -v sshfs >/dev/null && [ -x /usr/lib/openssh/sftp-server ] \
+        && sshfs -o "ssh_command=sh -c \$KOVRIN_SFTP_SERVER" "share:$WORK/share-root" "$WORK/share" 2>/dev/null; then
+        MOUNTS+=("$WORK/share")
+        make_small "$WORK/sharesrc" 5 16384 100
+        prep_share() { list_of "$WORK/sharesrc" "$WORK/$1.list"; }
+        compare "copy 500 files onto an SFTP share 10 ms away" prep_share copy cp fs "$WORK/share"
+        compare "copy 500 files onto an SFTP share 10 ms away, peer fsyncs each file" prep_share copy fsync-each none "$WORK/share"
+    else
+        echo "copy onto an SFTP share: skipped (needs root, sshfs and openssh-sftp-server)"
     fi
 fi
 echo "targets met: $MET, missed: $MISSED"
