@@ -518,7 +518,7 @@ private:
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
-    void linkAtOnce(std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const;
+    void linkAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const;
     int renameToFree(int fromDir, const QByteArray &from, const QByteArray &name);
     bool renameCanReplace();
     void dropPending(Pending &p);
@@ -2086,7 +2086,7 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
 // failure after the link (the hidden name stays) is in result. A copy whose
 // name is taken, or whose link failed in any other way, is left to the
 // job's thread, which names it in its turn as ever.
-void Engine::linkAtOnce(std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const
+void Engine::linkAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const
 {
     if (!targetIsPlainFuse || naming != tNaming::Link || !linkWorked || data.size() < 2)
         return;
