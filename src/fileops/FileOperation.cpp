@@ -274,7 +274,7 @@ constexpr int Lookahead = 4096;
 constexpr int WorkersPerCore = 4;
 constexpr int FuseWorkersPerCore = 2;
 // Threads that name copies at once through a FUSE driver, where each name is
-// a round trip to a server (see linkAtOnce).
+// a round trip to a server (see nameAtOnce).
 constexpr int FuseNamers = 8;
 // The scan hands files on to the copies this many at a time (a power of two).
 constexpr int ScanStep = 64;
@@ -518,8 +518,8 @@ private:
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
-    void linkAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const;
-    int renameToFree(int fromDir, const QByteArray &from, const QByteArray &name);
+    void nameAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const;
+    int renameToFree(int fromDir, const QByteArray &from, const QByteArray &name) const;
     bool renameCanReplace();
     void dropPending(Pending &p);
     void park(Pending &p);
@@ -2080,15 +2080,17 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
 // the server for each step (sshfs: the look for the name, the link, the look
 // at what was linked, the removal of the hidden name), and a batch of names
 // given one after another waits for every one. Copies whose collision ladder
-// no other copy of the batch shares are linked to their own names on several
-// threads at once, once links are known to work here: no order among them
-// can change the name any of them gets. Those linked are marked in named; a
-// failure after the link (the hidden name stays) is in result. A copy whose
-// name is taken, or whose link failed in any other way, is left to the
-// job's thread, which names it in its turn as ever.
-void Engine::linkAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const
+// no other copy of the batch shares are given their own names on several
+// threads at once, where the way of naming that never replaces is settled
+// (a link that has worked here, or a rename the server never lets replace):
+// no order among them can change the name any of them gets. Those named are
+// marked in named; a failure after a link (the hidden name stays) is in
+// result. A copy whose name is taken, or that failed in any other way, is
+// left to the job's thread, which names it in its turn as ever.
+void Engine::nameAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const
 {
-    if (!targetIsPlainFuse || naming != tNaming::Link || !linkWorked || data.size() < 2)
+    const bool link = naming == tNaming::Link && linkWorked;
+    if (!targetIsPlainFuse || !(link || naming == tNaming::RenameRefuses) || data.size() < 2)
         return;
     std::unordered_map<QString, int> sharing;
     std::vector<QString> keys(data.size());
@@ -2111,6 +2113,10 @@ void Engine::linkAtOnce(const std::vector<Pending> &data, std::vector<Fail> &res
         for (size_t a; (a = next.fetch_add(1)) < alone.size();) {
             const size_t k = alone[a];
             const Pending &p = data[k];
+            if (!link) {
+                named[k] = renameToFree(p.tmpDir, p.tmp, p.base) == 0;
+                continue;
+            }
             if (::linkat(p.tmpDir, p.tmp.constData(), targetFd.get(), p.base.constData(), 0) != 0)
                 continue;
             if (::unlinkat(p.tmpDir, p.tmp.constData(), 0) != 0) {
@@ -2135,7 +2141,7 @@ void Engine::linkAtOnce(const std::vector<Pending> &data, std::vector<Fail> &res
 // it once closed), so a name in use is looked at before; such a target says
 // "not permitted" for a name taken in between. Returns 0 or -1 with errno,
 // EEXIST for a name that is taken.
-int Engine::renameToFree(int fromDir, const QByteArray &from, const QByteArray &name)
+int Engine::renameToFree(int fromDir, const QByteArray &from, const QByteArray &name) const
 {
     struct stat taken {};
     if (::fstatat(targetFd.get(), name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -2441,7 +2447,7 @@ void Engine::publish(std::vector<Pending> &data)
 {
     std::vector<Fail> atOnce;
     std::vector<char> namedAtOnce;
-    linkAtOnce(data, atOnce, namedAtOnce);
+    nameAtOnce(data, atOnce, namedAtOnce);
     for (size_t k = 0; k < data.size(); ++k) {
         Pending &p = data[k];
         Fail f;

@@ -476,7 +476,8 @@ TEST(FileOpTargets, AWebDavShareTakesManyFilesWithoutHanging)
 
 // Through sshfs the job names copies whose collision ladders no other copy
 // of their batch shares on several threads at once (each name is a round trip
-// to the server). Every file must get the very name it gets on a local disk,
+// to the server): by links, or by renames where the server has neither links
+// nor renames that replace. Every file must get the very name it gets on a local disk,
 // where names are given one after another in list order: names taken before
 // the job, the same name from several folders, names that are each other's
 // collision names, names alike but for case, compound extensions and trailing
@@ -508,7 +509,7 @@ TEST(FileOpTargets, NamesGivenAtOnceOnAShareAreThoseGivenInTurn)
     const tFileOpResult reference = runJob(tFileOpKind::Copy, list, inTurn);
     ASSERT_EQ(reference.count(tFileOpStatus::Done), int(list.size())) << failuresOf(reference);
 
-    onEachKind({Kind::Sshfs}, 0, [&](tMountedFs &fs, Kind) {
+    onEachKind({Kind::Sshfs, Kind::SshfsPlain}, 0, [&](tMountedFs &fs, Kind) {
         const QByteArray to = sub(fs, "to");
         takeBefore(to);
         const tFileOpResult r = runJob(tFileOpKind::Copy, list, to);
