@@ -161,7 +161,9 @@ void cutsDuringAJob(Kind kind, const char *options, bool move)
             if (job.waitForFinished(0) || job.state() != QProcess::Running)
                 break;
             ::kill(pid_t(job.processId()), SIGSTOP);
-            const QByteArray image = root + "/cut" + QByteArray::number(attempt) + "-" + QByteArray::number(ms) + ".img";
+            // Named by its place among the cuts: two moments may fall on the same millisecond.
+            const QByteArray image = root + "/cut" + QByteArray::number(attempt) + "-" + QByteArray::number(cuts.size())
+                + "-" + QByteArray::number(ms) + ".img";
             // The target's disk first: the sources' disk, taken a moment
             // later, may hold more of what the job had done before it was
             // stopped, never less, which is the harder case for a move.
@@ -212,7 +214,7 @@ void cutsDuringAJob(Kind kind, const char *options, bool move)
             const int i = name.mid(1).toInt();
             const QByteArray got = readFile(there + "/" + name);
             if (claimsNames && got.isEmpty()
-                && std::count(hiddenCopies.begin(), hiddenCopies.end(), content(unsigned(i), sizeOf(i))) > 0) {
+                && std::find(hiddenCopies.begin(), hiddenCopies.end(), content(unsigned(i), sizeOf(i))) != hiddenCopies.end()) {
                 ++claimsHere;
                 continue;
             }
