@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <optional>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -518,7 +519,8 @@ private:
     Fail giveName(int fromDir, const QByteArray &from, bool unnamed, const QByteArray &base, QByteArray &name,
                   const struct stat *moved = nullptr);
     Fail reserveAndReplace(int fromDir, const QByteArray &from, const QByteArray &name);
-    void nameAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const;
+    std::vector<std::optional<Fail>> nameAtOnce(const std::vector<Pending> &data) const;
+    Fail dropLinkedFrom(int fromDir, const QByteArray &from, const QByteArray &name) const;
     int renameToFree(int fromDir, const QByteArray &from, const QByteArray &name) const;
     bool renameCanReplace();
     void dropPending(Pending &p);
@@ -1979,11 +1981,9 @@ Fail Engine::giveName(int fromDir, const QByteArray &from, bool unnamed, const Q
                 continue;
             }
             linkWorked = linkWorked || r == 0;
-            if (r == 0 && ::unlinkat(fromDir, from.constData(), 0) != 0) {
-                const int e = errno;
-                ::unlinkat(targetFd.get(), name.constData(), 0);
-                return {e, tFileOpStep::Publish};
-            }
+            if (r == 0)
+                if (Fail f = dropLinkedFrom(fromDir, from, name))
+                    return f;
         } else if (naming == tNaming::RenameRefuses) {
             r = renameToFree(fromDir, from, name);
         } else {
@@ -2083,15 +2083,16 @@ Fail Engine::reserveAndReplace(int fromDir, const QByteArray &from, const QByteA
 // no other copy of the batch shares are given their own names on several
 // threads at once, where the way of naming that never replaces is settled
 // (a link that has worked here, or a rename the server never lets replace):
-// no order among them can change the name any of them gets. Those named are
-// marked in named; a failure after a link (the hidden name stays) is in
-// result. A copy whose name is taken, or that failed in any other way, is
-// left to the job's thread, which names it in its turn as ever.
-void Engine::nameAtOnce(const std::vector<Pending> &data, std::vector<Fail> &result, std::vector<char> &named) const
+// no order among them can change the name any of them gets. Per copy: an
+// empty Fail where it was named, the failure after its link where the hidden
+// name could not go; nothing where it is left to the job's thread (its name
+// was taken, or it failed in any other way), which names it in its turn as
+// ever. Empty where no copy was tried.
+std::vector<std::optional<Fail>> Engine::nameAtOnce(const std::vector<Pending> &data) const
 {
     const bool link = naming == tNaming::Link && linkWorked;
     if (!targetIsPlainFuse || !(link || naming == tNaming::RenameRefuses) || data.size() < 2)
-        return;
+        return {};
     std::unordered_map<QString, int> sharing;
     std::vector<QString> keys(data.size());
     for (size_t k = 0; k < data.size(); ++k) {
@@ -2105,26 +2106,16 @@ void Engine::nameAtOnce(const std::vector<Pending> &data, std::vector<Fail> &res
             alone.push_back(k);
     }
     if (alone.size() < 2)
-        return;
-    result.assign(data.size(), Fail());
-    named.assign(data.size(), 0);
+        return {};
+    std::vector<std::optional<Fail>> done(data.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t a; (a = next.fetch_add(1)) < alone.size();) {
             const size_t k = alone[a];
             const Pending &p = data[k];
-            if (!link) {
-                named[k] = renameToFree(p.tmpDir, p.tmp, p.base) == 0;
-                continue;
-            }
-            if (::linkat(p.tmpDir, p.tmp.constData(), targetFd.get(), p.base.constData(), 0) != 0)
-                continue;
-            if (::unlinkat(p.tmpDir, p.tmp.constData(), 0) != 0) {
-                result[k] = {errno, tFileOpStep::Publish};
-                ::unlinkat(targetFd.get(), p.base.constData(), 0);
-                continue;
-            }
-            named[k] = 1;
+            if (link ? ::linkat(p.tmpDir, p.tmp.constData(), targetFd.get(), p.base.constData(), 0) == 0
+                     : renameToFree(p.tmpDir, p.tmp, p.base) == 0)
+                done[k] = link ? dropLinkedFrom(p.tmpDir, p.tmp, p.base) : Fail();
         }
     };
     std::vector<std::thread> namers;
@@ -2133,6 +2124,18 @@ void Engine::nameAtOnce(const std::vector<Pending> &data, std::vector<Fail> &res
     work();
     for (std::thread &t : namers)
         t.join();
+    return done;
+}
+
+// A copy linked to its name leaves its hidden name; where that cannot be
+// removed, the name goes again and the copy fails.
+Fail Engine::dropLinkedFrom(int fromDir, const QByteArray &from, const QByteArray &name) const
+{
+    if (::unlinkat(fromDir, from.constData(), 0) == 0)
+        return {};
+    const int e = errno;
+    ::unlinkat(targetFd.get(), name.constData(), 0);
+    return {e, tFileOpStep::Publish};
 }
 
 // A plain rename to a name that is free, where the server's rename never
@@ -2445,14 +2448,12 @@ bool Engine::syncTarget(std::vector<Pending> &data)
 
 void Engine::publish(std::vector<Pending> &data)
 {
-    std::vector<Fail> atOnce;
-    std::vector<char> namedAtOnce;
-    nameAtOnce(data, atOnce, namedAtOnce);
+    const std::vector<std::optional<Fail>> atOnce = nameAtOnce(data);
     for (size_t k = 0; k < data.size(); ++k) {
         Pending &p = data[k];
         Fail f;
-        if (!namedAtOnce.empty() && (namedAtOnce[k] || atOnce[k])) {
-            f = atOnce[k];
+        if (!atOnce.empty() && atOnce[k]) {
+            f = *atOnce[k];
             if (!f) {
                 p.name = p.base;
                 p.tmp.clear();
